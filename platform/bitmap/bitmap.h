@@ -1,0 +1,67 @@
+#pragma once
+// The layer's bitmap: a picture of 32-bit pixel words reached row by row.
+//
+// Pixels are always held as 32-bit words (blue, green, red, top byte in memory order).
+// PixelFormat records the format the picture came in; setting pf32bit on a picture of
+// another format converts it, which for words already held as colours clears the top bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
+// Where row 0 (the picture's top row) lies in memory.
+enum class TRowOrder {
+  BottomUp,  // row 0 at the highest address, as in a device-independent bitmap
+  TopDown,   // row 0 at the lowest address
+};
+
+class TBitmap {
+ public:
+  explicit TBitmap(TRowOrder order = TRowOrder::BottomUp);
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+  ~TBitmap();
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // A change of size gives a picture of zero words (earlier pixels are not kept) and keeps
+  // the pixel format. Throws EOutOfMemory when the pixels cannot be allocated and
+  // EInvalidArgument for a negative size; the bitmap is unchanged then.
+  void SetWidth(int width);
+  void SetHeight(int height);
+  void SetSize(int width, int height);
+
+  TPixelFormat PixelFormat() const { return pixel_format_; }
+  void SetPixelFormat(TPixelFormat format);
+
+  TRowOrder RowOrder() const { return row_order_; }
+
+  // Address of row `row`'s first pixel word; EInvalidGraphicOperation
+  // "Scan line index out of range" unless 0 <= row < Height.
+  std::uint32_t* ScanLine(int row);
+  const std::uint32_t* ScanLine(int row) const;
+
+  // Pixel word at (column, row), for code outside the hot paths; no range test beyond
+  // the one of ScanLine.
+  std::uint32_t Pixel(int column, int row) const { return ScanLine(row)[column]; }
+  void SetPixel(int column, int row, std::uint32_t word) { ScanLine(row)[column] = word; }
+
+ private:
+  struct FreeDeleter {
+    void operator()(std::uint32_t* p) const;
+  };
+  std::size_t RowIndex(int row) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  TPixelFormat pixel_format_ = pfDevice;
+  TRowOrder row_order_;
+  std::unique_ptr<std::uint32_t[], FreeDeleter> pixels_;
+};
+
+// Largest number of bytes the layer will allocate for one bitmap: the machine's physical
+// memory, so that a picture claiming more fails cleanly instead of waking the system's
+// out-of-memory killer.
+std::size_t MaxBitmapBytes();
