@@ -22,6 +22,10 @@ class TBitmap {
   explicit TBitmap(TRowOrder order = TRowOrder::BottomUp);
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
+  // Moving hands over size, format, storage order and pixels: readers decode into a new
+  // bitmap and move it into place only once the whole file has been read.
+  TBitmap(TBitmap&&) noexcept = default;
+  TBitmap& operator=(TBitmap&&) noexcept = default;
   ~TBitmap();
 
   int Width() const { return width_; }

@@ -1,0 +1,38 @@
+#pragma once
+// Picture files at the program's boundary: BMP and JPEG read into 32-bit bitmaps, and the
+// one BMP form that is written. The window's "load" and "store" and the batch tool share
+// these, so both read and write exactly alike. No Qt here.
+
+#include <string>
+
+#include "platform/bitmap/bitmap.h"
+
+enum class PictureFileKind { Bmp, Jpeg, Unsupported };
+
+// Decided by the name's extension alone: ".bmp" or ".jpg" in any case of letters.
+PictureFileKind PictureFileKindOf(const std::string& file_name);
+
+// Reads a BMP file into `bitmap`: its size, its pixels and the file's pixel format. On any
+// error the bitmap is left as it was. Errors: EFOpenError ("Cannot open file "%s". %s"),
+// EInvalidGraphic ("Bitmap image is not valid"), EReadError ("Stream read error"),
+// EOutOfMemory ("Out of memory").
+void LoadBmpFile(TBitmap& bitmap, const std::string& path);
+
+// Reads a JPEG file into `bitmap`: the header is read first and the bitmap takes the
+// picture's width, then its height (keeping its pixel format), then the picture is decoded
+// into it. A header that cannot be read leaves the bitmap as it was; data that cannot be
+// decoded leaves it at the new size. Errors: EFOpenError, EJPEG ("JPEG error #%d"),
+// EOutOfMemory.
+void LoadJpegFile(TBitmap& bitmap, const std::string& path);
+
+// The load steps shared by every caller: by the name's kind, LoadJpegFile or LoadBmpFile,
+// then the bitmap is set to pf32bit. Returns false, having read nothing and changed
+// nothing, for any other kind of name.
+bool LoadPictureFile(TBitmap& bitmap, const std::string& path);
+
+// Writes `bitmap` as an uncompressed 32-bit BMP file with a 54-byte header, rows bottom-up.
+// The file is written under a temporary name in the target's folder and renamed over the
+// target only when complete, so a failed store leaves any earlier file intact. Errors:
+// EFCreateError ("Cannot create file "%s". %s", naming `path`), EWriteError
+// ("Stream write error").
+void StoreBmpFile(const TBitmap& bitmap, const std::string& path);
