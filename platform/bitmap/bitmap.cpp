@@ -1,6 +1,9 @@
 #include "platform/bitmap/bitmap.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +12,20 @@
 #include "platform/core/exception.h"
 
 std::size_t MaxBitmapBytes() {
-  static const std::size_t limit = [] {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return std::numeric_limits<std::size_t>::max();
-    return CheckedMul(static_cast<std::size_t>(pages), static_cast<std::size_t>(page_size));
-  }();
+  std::size_t limit = std::numeric_limits<std::size_t>::max();
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page_size > 0) {
+    limit = CheckedMul(static_cast<std::size_t>(pages), static_cast<std::size_t>(page_size));
+  }
+  rlimit address_space{};
+  if (getrlimit(RLIMIT_AS, &address_space) == 0 && address_space.rlim_cur != RLIM_INFINITY) {
+    limit = std::min<std::size_t>(limit, address_space.rlim_cur);
+  }
+#ifdef BITMAP_EXPANSION_MAX_BITMAP_BYTES
+  // Fuzzing builds run under a small memory budget of their own.
+  limit = std::min<std::size_t>(limit, BITMAP_EXPANSION_MAX_BITMAP_BYTES);
+#endif
   return limit;
 }
 

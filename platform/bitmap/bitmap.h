@@ -66,6 +66,6 @@ class TBitmap {
 };
 
 // Largest number of bytes the layer will allocate for one bitmap: the machine's physical
-// memory, so that a picture claiming more fails cleanly instead of waking the system's
-// out-of-memory killer.
+// memory and the process's address-space limit, so that a picture claiming more fails
+// cleanly with "Out of memory" instead of waking the system's out-of-memory killer.
 std::size_t MaxBitmapBytes();
