@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time, seeded with the
+# test fixtures and the public BMP suite. Any crash fails the run; the input that caused it
+# is left in build-fuzz/artifacts/ to join the fixtures with its fix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "clang++ not found: fuzzing skipped"
+  exit 0
+fi
+seconds=${FUZZ_SECONDS:-60}
+build=build-fuzz
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITMAP_EXPANSION_FUZZ=ON -DBITMAP_EXPANSION_WITH_UI=OFF \
+  -DBITMAP_EXPANSION_BENCH=OFF >/dev/null
+cmake --build "$build" --target bmp_reader_fuzzer jpeg_loader_fuzzer
+
+suite=../shared/bmpsuite
+run_fuzzer() {
+  local name=$1
+  shift
+  local corpus="$build/corpus-$name"
+  mkdir -p "$corpus" "$build/artifacts"
+  local seeds=()
+  for folder in "$@"; do
+    [ -d "$folder" ] && seeds+=("$folder")
+  done
+  echo "== $name for ${seconds}s"
+  "$build/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
+    "$corpus" "${seeds[@]}" 2>"$build/$name.log" || {
+    tail -n 60 "$build/$name.log"
+    echo "$name found a failure; its input is in $build/artifacts/" >&2
+    return 1
+  }
+  grep -E '^stat::number_of_executed_runs' "$build/$name.log" || true
+}
+
+run_fuzzer bmp_reader_fuzzer tests/codecs/fixtures/bmp "$suite/g" "$suite/q" "$suite/b" "$suite/x"
+run_fuzzer jpeg_loader_fuzzer tests/codecs/fixtures/jpeg
