@@ -1,0 +1,22 @@
+#include "engine/fpu_mode.h"
+
+#include <xmmintrin.h>
+
+// All x87 exceptions stay masked: nothing in this program turns a floating-point trap into
+// an error it could report, so an unmasked one would kill the process, and the blends (small
+// non-negative sums of products) raise none anyway.
+void SetFloatingPointMode() {
+  const std::uint16_t control = kX87ControlWord;
+  asm volatile("fldcw %0" : : "m"(control));
+  _mm_setcsr((_mm_getcsr() & ~_MM_ROUND_MASK) | _MM_ROUND_NEAREST);
+}
+
+std::uint16_t CurrentX87ControlWord() {
+  std::uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  return control;
+}
+
+std::uint32_t CurrentMxcsr() {
+  return _mm_getcsr();
+}
