@@ -1,0 +1,33 @@
+#pragma once
+// The cycle-counter stopwatch: a non-visual component that calibrates the processor's
+// time-stamp counter against the millisecond counter when it is created, and reports the
+// stretch between Start and Stop in microseconds.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime/component.h"
+
+class Tqox7Timer : public TComponent {
+ public:
+  // Joins `owner` (which frees it), then calibrates: busy for 500 ms or a little more.
+  explicit Tqox7Timer(TComponent* owner);
+  ~Tqox7Timer() override;
+
+  // The processor's time-stamp counter now.
+  std::int64_t ReadCounter() const;
+  void Start();
+  void Stop();
+  // (StopCount − StartCount) ÷ TicksPerMicrosecond; EIntOverflow when the difference of
+  // the two marks leaves the signed 64-bit range.
+  double ElapsedMicroseconds() const;
+  // ElapsedMicroseconds as "#####0.0###" formats it, with the user's decimal separator.
+  std::string ElapsedText() const;
+
+ private:
+  void Calibrate();
+
+  double TicksPerMicrosecond = 0;
+  std::int64_t StartCount = 0;  // until the first Start: the calibration's first reading
+  std::int64_t StopCount = 0;   // until the first Stop: the calibration's last reading
+};
