@@ -1,0 +1,58 @@
+#include "picture.h"
+
+#include <cstdio>
+#include <random>
+
+Picture RandomPicture(std::size_t width, std::size_t height, unsigned seed) {
+  std::mt19937 generator(seed);
+  Picture picture(width, height);
+  for (auto& word : picture.words)
+    word = static_cast<std::uint32_t>(generator());
+  return picture;
+}
+
+TBitmap BitmapOf(const Picture& picture, TRowOrder order) {
+  TBitmap bitmap(order);
+  bitmap.SetPixelFormat(pf32bit);
+  bitmap.SetSize(static_cast<int>(picture.width), static_cast<int>(picture.height));
+  for (std::size_t row = 0; row < picture.height; ++row) {
+    std::uint32_t* line = bitmap.ScanLine(static_cast<int>(row));
+    for (std::size_t column = 0; column < picture.width; ++column)
+      line[column] = picture.At(column, row);
+  }
+  return bitmap;
+}
+
+TBitmap PatternBitmap(int width, int height, TRowOrder order) {
+  Picture pattern(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+  for (std::size_t i = 0; i < pattern.words.size(); ++i)
+    pattern.words[i] = 0xDE000000u ^ static_cast<std::uint32_t>(i * 2654435761u);
+  return BitmapOf(pattern, order);
+}
+
+Picture PictureOf(const TBitmap& bitmap) {
+  Picture picture(static_cast<std::size_t>(bitmap.Width()),
+                  static_cast<std::size_t>(bitmap.Height()));
+  for (std::size_t row = 0; row < picture.height; ++row) {
+    const std::uint32_t* line = bitmap.ScanLine(static_cast<int>(row));
+    for (std::size_t column = 0; column < picture.width; ++column)
+      picture.At(column, row) = line[column];
+  }
+  return picture;
+}
+
+::testing::AssertionResult SamePicture(const Picture& expected, const Picture& actual) {
+  if (expected.width != actual.width || expected.height != actual.height)
+    return ::testing::AssertionFailure()
+           << "size " << actual.width << " x " << actual.height << ", expected " << expected.width
+           << " x " << expected.height;
+  for (std::size_t row = 0; row < expected.height; ++row)
+    for (std::size_t column = 0; column < expected.width; ++column)
+      if (expected.At(column, row) != actual.At(column, row)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "at column %zu, row %zu: %08X, expected %08X", column, row,
+                      actual.At(column, row), expected.At(column, row));
+        return ::testing::AssertionFailure() << text;
+      }
+  return ::testing::AssertionSuccess();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A picture as a plain row-major array of pixel words, and its passage to and from the
+// layer's bitmap: what the engine tests build sources from and compare destinations with.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/bitmap/bitmap.h"
+
+struct Picture {
+  std::size_t width = 0;
+  std::size_t height = 0;
+  std::vector<std::uint32_t> words;  // row 0 first
+
+  Picture() = default;
+  Picture(std::size_t w, std::size_t h, std::uint32_t fill = 0)
+      : width(w), height(h), words(w * h, fill) {}
+  Picture(std::size_t w, std::vector<std::uint32_t> row_major)
+      : width(w), height(row_major.size() / w), words(std::move(row_major)) {}
+
+  std::uint32_t& At(std::size_t column, std::size_t row) { return words[row * width + column]; }
+  std::uint32_t At(std::size_t column, std::size_t row) const {
+    return words[row * width + column];
+  }
+  bool operator==(const Picture&) const = default;
+};
+
+// Words with random channels and random top bytes; the same seed gives the same picture.
+Picture RandomPicture(std::size_t width, std::size_t height, unsigned seed);
+
+// A 32-bit bitmap in the given storage order holding the picture.
+TBitmap BitmapOf(const Picture& picture, TRowOrder order = TRowOrder::BottomUp);
+// A 32-bit bitmap of the given size whose every word differs from its neighbours: shows
+// whatever a routine writes, or fails to overwrite.
+TBitmap PatternBitmap(int width, int height, TRowOrder order = TRowOrder::BottomUp);
+Picture PictureOf(const TBitmap& bitmap);
+
+// The first differing position, for readable failures of big comparisons.
+::testing::AssertionResult SamePicture(const Picture& expected, const Picture& actual);
