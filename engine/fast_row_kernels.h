@@ -1,0 +1,35 @@
+#pragma once
+// Row kernels of the fast passes: each fills the words of `count` consecutive cells of one or
+// two destination rows, reading the source words 0 to count of each source row it is given.
+// One set per instruction-set level; the passes pick the best that the processor runs.
+
+#include <cstddef>
+#include <cstdint>
+
+struct FastRowKernels {
+  // Two-fold. Even row: out[2c] = s[c], out[2c + 1] = HalfMix(s[c], s[c + 1]).
+  void (*plain_cells_2x)(std::uint32_t* out, const std::uint32_t* s, std::size_t count);
+  // Odd row: out[2c] = HalfMix(s[c], t[c]), out[2c + 1] = four-pixel blend of the cell.
+  void (*blend_cells_2x)(std::uint32_t* out, const std::uint32_t* s, const std::uint32_t* t,
+                         std::size_t count);
+  // Three-fold. Row of placed pixels: out[3c] = s[c], out[3c + 1] and out[3c + 2] = ThirdMix
+  // of s[c] and s[c + 1].
+  void (*plain_cells_3x)(std::uint32_t* out, const std::uint32_t* s, std::size_t count);
+  // The two rows between source rows s and t: cell-block words 2, 3, 4 into upper, 5, 6, 7
+  // into lower.
+  void (*blend_cells_3x)(std::uint32_t* upper, std::uint32_t* lower, const std::uint32_t* s,
+                         const std::uint32_t* t, std::size_t count);
+};
+
+// Baseline x86-64 (SSE2): always present.
+const FastRowKernels& Sse2RowKernels();
+// AVX2: call only where the processor has it.
+const FastRowKernels& Avx2RowKernels();
+bool ProcessorHasAvx2();
+// The set that the fast passes use on this processor.
+const FastRowKernels& ChosenRowKernels();
+
+struct ExpansionPlanes;
+// The fast passes with a given set of kernels (the tests run every set the processor has).
+void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels);
+void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels);

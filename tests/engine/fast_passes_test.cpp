@@ -1,0 +1,257 @@
+// The fast passes side by side with the straightforward ones: every kernel set that this
+// processor runs, on random pictures of many sizes and both storage orders, on pictures built
+// to land on decimal ties, and the fast three-fold blends against the extended-precision ones.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/expansion_unit.h"
+#include "engine/fast_passes.h"
+#include "engine/fast_row_kernels.h"
+#include "engine/fast_word_blends.h"
+#include "engine/plane_access.h"
+#include "engine/reference_passes.h"
+#include "picture.h"
+
+namespace {
+
+// The sanitizer build runs the same checks on fewer inputs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kScale = 8;
+#else
+constexpr unsigned kScale = 1;
+#endif
+
+struct KernelSet {
+  const char* name;
+  const FastRowKernels* kernels;
+};
+
+std::vector<KernelSet> KernelSetsOfThisProcessor() {
+  std::vector<KernelSet> sets{{"SSE2", &Sse2RowKernels()}};
+  if (ProcessorHasAvx2())
+    sets.push_back({"AVX2", &Avx2RowKernels()});
+  return sets;
+}
+
+// Enlarges `source` with the reference passes and with each kernel set's fast passes, every
+// destination starting from a different pattern, and expects the same picture from all.
+void ExpectFastEqualsReference(const Picture& source, unsigned factor, TRowOrder source_order,
+                               TRowOrder destination_order) {
+  const TBitmap source_bitmap = BitmapOf(source, source_order);
+  const int width = static_cast<int>(factor * source.width);
+  const int height = static_cast<int>(factor * source.height);
+  TBitmap expected = PatternBitmap(width, height, destination_order);
+  if (factor == 2)
+    ReferenceExpand2x(expected, source_bitmap);
+  else
+    ReferenceExpand3x(expected, source_bitmap);
+  const Picture expected_picture = PictureOf(expected);
+
+  for (const KernelSet& set : KernelSetsOfThisProcessor()) {
+    TBitmap actual(destination_order);
+    actual.SetPixelFormat(pf32bit);
+    actual.SetSize(width, height);
+    // Not a pattern the reference was given: nothing of the old content may survive.
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column)
+        actual.SetPixel(column, row, 0x5A5A5A5Au ^ static_cast<std::uint32_t>(row * 7919 + column));
+    const ExpansionPlanes planes = AccessPlanes(actual, source_bitmap, factor);
+    if (factor == 2)
+      FastExpand2xPassesWith(planes, *set.kernels);
+    else
+      FastExpand3xPassesWith(planes, *set.kernels);
+    EXPECT_TRUE(SamePicture(expected_picture, PictureOf(actual)))
+        << set.name << ", " << factor << "-fold, source " << source.width << " x " << source.height;
+  }
+}
+
+// Widths around every vector length (4 and 8 cells) and its tails; heights small and odd.
+const std::vector<std::size_t> kWidths = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13, 16,
+                                          17, 18, 23, 24, 25, 31, 32, 33, 63, 65, 100, 257};
+const std::vector<std::size_t> kHeights = {2, 3, 4, 7, 12};
+
+class FastPassesTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(FastPassesTest, RandomPicturesOfManySizesMatchTheReference) {
+  const unsigned factor = GetParam();
+  unsigned seed = 1;
+  for (std::size_t width : kWidths)
+    for (std::size_t height : kHeights)
+      ExpectFastEqualsReference(RandomPicture(width, height, seed++), factor, TRowOrder::BottomUp,
+                                TRowOrder::BottomUp);
+}
+
+TEST_P(FastPassesTest, EveryPairOfStorageOrdersMatchesTheReference) {
+  const unsigned factor = GetParam();
+  const TRowOrder orders[] = {TRowOrder::BottomUp, TRowOrder::TopDown};
+  unsigned seed = 100;
+  for (TRowOrder source_order : orders)
+    for (TRowOrder destination_order : orders)
+      for (std::size_t width : {2u, 9u, 37u})
+        ExpectFastEqualsReference(RandomPicture(width, 5, seed++), factor, source_order,
+                                  destination_order);
+}
+
+TEST_P(FastPassesTest, LargerRandomPicturesMatchTheReference) {
+  const unsigned factor = GetParam();
+  ExpectFastEqualsReference(RandomPicture(301, 203 / kScale, 7), factor, TRowOrder::BottomUp,
+                            TRowOrder::TopDown);
+}
+
+TEST_P(FastPassesTest, UniformAndExtremePicturesMatchTheReference) {
+  const unsigned factor = GetParam();
+  for (std::uint32_t word : {0x00000000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0xFF000000u, 0x80808080u})
+    ExpectFastEqualsReference(Picture(19, 3, word), factor, TRowOrder::BottomUp,
+                              TRowOrder::BottomUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, FastPassesTest, ::testing::Values(2u, 3u),
+                         [](const auto& info) { return std::to_string(info.param) + "fold"; });
+
+unsigned ChannelAt(std::uint32_t word, int shift) {
+  return (word >> shift) & 0xFF;
+}
+
+bool IsTwoWeightTie(unsigned nearer, unsigned farther) {
+  return (66 * nearer + 33 * farther) % 100 == 50;
+}
+bool IsFourWeightTie(unsigned a, unsigned b, unsigned c, unsigned d) {
+  return (36 * a + 23 * b + 23 * c + 18 * d) % 100 == 50;
+}
+
+// Random words whose channels are chosen, where they can be, so that the four-weight blend of
+// the cell above and to the left, or else the two-weight blend with the left-hand neighbour,
+// lands exactly on a decimal tie.
+Picture TieHeavyPicture(std::size_t width, std::size_t height, unsigned seed) {
+  std::mt19937 generator(seed);
+  Picture picture = RandomPicture(width, height, seed);
+  for (std::size_t r = 0; r < height; ++r)
+    for (std::size_t c = 1; c < width; ++c) {
+      std::uint32_t word = picture.At(c, r) & 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        std::vector<unsigned> ties;
+        for (unsigned v = 0; v < 256; ++v) {
+          const unsigned left = ChannelAt(picture.At(c - 1, r), shift);
+          const bool four_weight_tie =
+              r > 0 && IsFourWeightTie(ChannelAt(picture.At(c - 1, r - 1), shift),
+                                       ChannelAt(picture.At(c, r - 1), shift), left, v);
+          if (four_weight_tie || (r == 0 && IsTwoWeightTie(left, v)))
+            ties.push_back(v);
+        }
+        if (ties.empty())
+          for (unsigned v = 0; v < 256; ++v)
+            if (IsTwoWeightTie(ChannelAt(picture.At(c - 1, r), shift), v))
+              ties.push_back(v);
+        const unsigned value = ties.empty() ? generator() & 0xFF : ties[generator() % ties.size()];
+        word |= value << shift;
+      }
+      picture.At(c, r) = word;
+    }
+  return picture;
+}
+
+TEST_P(FastPassesTest, PicturesFullOfDecimalTiesMatchTheReference) {
+  const unsigned factor = GetParam();
+  const Picture source = TieHeavyPicture(67, 40 / kScale, 11);
+  std::size_t cells = 0, ties = 0;
+  for (std::size_t r = 0; r + 1 < source.height; ++r)
+    for (std::size_t c = 0; c + 1 < source.width; ++c, ++cells)
+      ties +=
+          IsFourWeightTie(ChannelAt(source.At(c, r), 0), ChannelAt(source.At(c + 1, r), 0),
+                          ChannelAt(source.At(c, r + 1), 0), ChannelAt(source.At(c + 1, r + 1), 0));
+  ASSERT_GT(ties * 3, cells) << "the picture should put a third of its cells on ties";
+  ExpectFastEqualsReference(source, factor, TRowOrder::BottomUp, TRowOrder::BottomUp);
+  ExpectFastEqualsReference(source, factor, TRowOrder::TopDown, TRowOrder::BottomUp);
+}
+
+TEST(FastPasses, ThePublicRoutinesUseTheBestKernelsOfThisProcessor) {
+  EXPECT_EQ(&ChosenRowKernels(), ProcessorHasAvx2() ? &Avx2RowKernels() : &Sse2RowKernels());
+  const Picture source = TieHeavyPicture(41, 9, 5);
+  for (unsigned factor : {2u, 3u}) {
+    const TBitmap source_bitmap = BitmapOf(source);
+    const int width = static_cast<int>(factor * source.width);
+    const int height = static_cast<int>(factor * source.height);
+    TBitmap expected = PatternBitmap(width, height), actual = PatternBitmap(width, height);
+    (factor == 2 ? ReferenceExpand2x : ReferenceExpand3x)(expected, source_bitmap);
+    (factor == 2 ? Expand2x : Expand3x)(actual, source_bitmap);
+    EXPECT_TRUE(SamePicture(PictureOf(expected), PictureOf(actual))) << factor << "-fold";
+  }
+}
+
+// The fast blends of one channel against the extended-precision routines: every pair of
+// two-weight inputs, and millions of four-weight inputs (random ones and decimal ties). The
+// four-weight words of a cell are one formula with their pixels in other places, so each
+// Cell3x call checks four permutations of each of its three channel quadruples.
+std::uint32_t Gray3(unsigned blue, unsigned green, unsigned red) {
+  return red << 16 | green << 8 | blue;
+}
+
+TEST(FastThreeFoldBlends, TwoWeightBlendEqualsExtendedPrecisionForEveryInput) {
+  for (unsigned a = 0; a < 256; ++a)
+    for (unsigned b = 0; b < 256; ++b) {
+      PixelWord pair[2];
+      ThirdMix(pair, a, b);
+      ASSERT_EQ(static_cast<unsigned>(FastTwoWeight(a, b)), pair[0] & 0xFF) << a << ", " << b;
+      ASSERT_EQ(FastThirdMixWord(a, b), pair[0]);
+    }
+}
+
+void ExpectFourWeightWordsMatch(const unsigned quads[3][4]) {
+  const std::uint32_t current = Gray3(quads[0][0], quads[1][0], quads[2][0]);
+  const std::uint32_t right = Gray3(quads[0][1], quads[1][1], quads[2][1]);
+  const std::uint32_t below = Gray3(quads[0][2], quads[1][2], quads[2][2]);
+  const std::uint32_t below_right = Gray3(quads[0][3], quads[1][3], quads[2][3]);
+  PixelWord block[8];
+  Cell3x(block, current, right, below, below_right);
+  ASSERT_EQ(FastFourWeightWord(current, right, below, below_right), block[3])
+      << std::hex << current << " " << right << " " << below << " " << below_right;
+  ASSERT_EQ(FastFourWeightWord(right, current, below_right, below), block[4]);
+  ASSERT_EQ(FastFourWeightWord(below, current, below_right, right), block[6]);
+  ASSERT_EQ(FastFourWeightWord(below_right, right, below, current), block[7]);
+}
+
+TEST(FastThreeFoldBlends, FourWeightBlendEqualsExtendedPrecisionOnMillionsOfInputs) {
+  std::mt19937 generator(2024);
+  const unsigned calls = 3'000'000 / kScale;  // 3 channels x 4 permutations each: 36 million
+  for (unsigned i = 0; i < calls; ++i) {
+    unsigned quads[3][4];
+    for (auto& quad : quads)
+      for (unsigned& value : quad)
+        value = generator() & 0xFF;
+    ExpectFourWeightWordsMatch(quads);
+    if (HasFatalFailure())
+      return;
+  }
+}
+
+TEST(FastThreeFoldBlends, FourWeightBlendEqualsExtendedPrecisionAtDecimalTies) {
+  // For each remainder of 36a + 23b + 23c modulo 100, the last values d that complete a tie.
+  std::vector<unsigned> completing[100];
+  for (unsigned rest = 0; rest < 100; ++rest)
+    for (unsigned d = 0; d < 256; ++d)
+      if ((rest + 18 * d) % 100 == 50)
+        completing[rest].push_back(d);
+  std::mt19937 generator(77);
+  const unsigned calls = 3'000'000 / kScale;
+  for (unsigned i = 0; i < calls; ++i) {
+    unsigned quads[3][4];
+    for (auto& quad : quads) {
+      std::size_t rest = 0;
+      do {
+        for (int k = 0; k < 3; ++k)
+          quad[k] = generator() & 0xFF;
+        rest = (36 * quad[0] + 23 * quad[1] + 23 * quad[2]) % 100;
+      } while (completing[rest].empty());  // 18d reaches only even remainders
+      quad[3] = completing[rest][generator() % completing[rest].size()];
+    }
+    ExpectFourWeightWordsMatch(quads);
+    if (HasFatalFailure())
+      return;
+  }
+}
+
+}  // namespace
