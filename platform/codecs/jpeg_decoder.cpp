@@ -1,0 +1,127 @@
+#include "platform/codecs/jpeg_decoder.h"
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
+// into DecodeJpeg. Only DecodeJpeg's own frame and libjpeg's C frames lie between, and they
+// hold nothing with a destructor.
+struct ErrorTrap {
+  jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is one to the trap
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpToTrap(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+}
+
+void IgnoreMessage(j_common_ptr, int) {}
+void IgnoreOutput(j_common_ptr) {}
+
+std::uint32_t Word(unsigned red, unsigned green, unsigned blue) {
+  return (red << 16) | (green << 8) | blue;
+}
+
+// Adobe's CMYK JPEGs store inverted ink amounts, so libjpeg's C, M, Y and K are already
+// 255 − ink: each channel is the product of its own value and K, rounded.
+unsigned FromInvertedInk(unsigned value, unsigned black) {
+  return (value * black + 127) / 255;
+}
+
+void ConvertRow(const j_decompress_ptr info, const JSAMPLE* in, std::uint32_t* out, int width) {
+  if (info->quantize_colors) {
+    // Indices into libjpeg's palette; grey pictures have one component, its levels.
+    JSAMPARRAY map = info->colormap;
+    const bool grey = info->out_color_components == 1;
+    for (int x = 0; x < width; ++x) {
+      const unsigned index = in[x];
+      out[x] = grey ? Word(map[0][index], map[0][index], map[0][index])
+                    : Word(map[0][index], map[1][index], map[2][index]);
+    }
+  } else if (info->out_color_space == JCS_CMYK) {
+    for (int x = 0; x < width; ++x, in += 4) {
+      out[x] = Word(FromInvertedInk(in[0], in[3]), FromInvertedInk(in[1], in[3]),
+                    FromInvertedInk(in[2], in[3]));
+    }
+  } else {
+    for (int x = 0; x < width; ++x, in += 3)
+      out[x] = Word(in[0], in[1], in[2]);
+  }
+}
+
+void ApplyLoadSettings(j_decompress_ptr info) {
+  if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK) {
+    info->out_color_space = JCS_CMYK;
+  } else if (info->out_color_space == JCS_GRAYSCALE) {
+    info->quantize_colors = TRUE;
+    info->desired_number_of_colors = 236;
+  } else {
+    info->out_color_space = JCS_RGB;
+  }
+}
+
+}  // namespace
+
+bool JpegTarget::Resize(int width, int height) noexcept {
+  try {
+    bitmap_.SetSize(width, height);
+    return true;
+  } catch (...) {
+    error_ = std::current_exception();
+    return false;
+  }
+}
+
+JpegOutcome DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegTarget& target,
+                       int& message_code) {
+  // Every local here is trivially destructible: the jump back from libjpeg skips no
+  // destructor. Only `trap` and `info` are read after it, and both live in memory.
+  jpeg_decompress_struct info{};
+  ErrorTrap trap{};
+  volatile bool target_sized = false;
+  info.err = jpeg_std_error(&trap.manager);
+  trap.manager.error_exit = JumpToTrap;
+  trap.manager.emit_message = IgnoreMessage;
+  trap.manager.output_message = IgnoreOutput;
+  if (setjmp(trap.jump) != 0) {
+    message_code = trap.manager.msg_code;
+    jpeg_destroy_decompress(&info);
+    return target_sized ? JpegOutcome::DataFailed : JpegOutcome::HeaderFailed;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  ApplyLoadSettings(&info);
+  // libjpeg's own buffers, which a progressive picture needs whole, stay within what the
+  // layer allows a bitmap.
+  info.mem->max_memory_to_use = static_cast<long>(
+      std::min<std::size_t>(MaxBitmapBytes(), static_cast<std::size_t>(LONG_MAX)));
+
+  if (!target.Resize(static_cast<int>(info.image_width), static_cast<int>(info.image_height))) {
+    jpeg_destroy_decompress(&info);
+    return JpegOutcome::TargetFailed;
+  }
+  target_sized = true;
+  jpeg_start_decompress(&info);
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(
+      reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+      info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
+  // At full scale libjpeg's output has the header's size; the bounds hold whatever it says.
+  const int width = std::min(static_cast<int>(info.output_width), target.Width());
+  while (info.output_scanline < info.output_height) {
+    const int row_number = static_cast<int>(info.output_scanline);
+    if (jpeg_read_scanlines(&info, row, 1) != 1)
+      break;
+    if (row_number < target.Height())
+      ConvertRow(&info, row[0], target.Row(row_number), width);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return JpegOutcome::Decoded;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A fresh folder for one test's files, removed with everything in it afterwards.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Writes the bytes to a file of the folder and returns its path.
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+  std::vector<std::string> Names() const;
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
