@@ -1,0 +1,43 @@
+#include "cli/expand_picture_file.h"
+
+#include <limits>
+
+#include "engine/expansion_unit.h"
+#include "platform/bitmap/bitmap.h"
+#include "platform/codecs/picture_files.h"
+#include "platform/core/exception.h"
+#include "stopwatch/qox7components.h"
+
+namespace {
+
+// k × a source side; a product beyond int is a picture that cannot be made.
+int ScaledSide(int side, int factor) {
+  if (side > std::numeric_limits<int>::max() / factor)
+    throw EOutOfMemory();
+  return side * factor;
+}
+
+}  // namespace
+
+std::string ExpandPictureFile(const ExpandRequest& request) {
+  TBitmap source;
+  if (!LoadPictureFile(source, request.input))
+    throw UnsupportedFileTypeError(request.input);
+
+  // Calibrated after the load, so that a bad INPUT is reported without the half second.
+  Tqox7Timer timer(nullptr);
+
+  TBitmap result;
+  result.SetPixelFormat(pf32bit);
+  result.SetWidth(ScaledSide(source.Width(), request.factor));
+  result.SetHeight(ScaledSide(source.Height(), request.factor));
+  timer.Start();
+  if (request.factor == 2)
+    Expand2x(result, source);
+  else
+    Expand3x(result, source);
+  timer.Stop();
+
+  StoreBmpFile(result, request.output);
+  return timer.ElapsedText();
+}

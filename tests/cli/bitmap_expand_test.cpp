@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/reference_passes.h"
+#include "platform/bitmap/bitmap.h"
+#include "platform/codecs/picture_files.h"
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = BITMAP_EXPAND_PROGRAM;
+const std::string kUsageFirstLine = "usage: bitmap-expand [--factor 2|3] INPUT OUTPUT\n";
+
+std::string ContentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::uint32_t ReadLe32(const std::string& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | static_cast<std::uint8_t>(bytes[offset + i]);
+  return value;
+}
+
+void AppendLe(std::string& bytes, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// A picture whose every pixel differs from its neighbours, top byte included.
+TBitmap Picture(int width, int height, std::uint32_t top_byte_mask) {
+  TBitmap picture;
+  picture.SetPixelFormat(pf32bit);
+  picture.SetSize(width, height);
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column)
+      picture.SetPixel(column, row,
+                       (0x9E3779B9u * static_cast<std::uint32_t>(row * width + column + 1)) &
+                           (0x00FFFFFFu | top_byte_mask));
+  return picture;
+}
+
+// A 24-bit BMP file of `picture`, written here byte by byte: rows bottom-up, padded to
+// 4 bytes.
+std::string Bmp24Bytes(const TBitmap& picture) {
+  const int width = picture.Width(), height = picture.Height();
+  const int row_size = (3 * width + 3) / 4 * 4;
+  std::string bytes = "BM";
+  AppendLe(bytes, 54 + row_size * height, 4);
+  AppendLe(bytes, 0, 4);
+  AppendLe(bytes, 54, 4);
+  AppendLe(bytes, 40, 4);
+  AppendLe(bytes, width, 4);
+  AppendLe(bytes, height, 4);
+  AppendLe(bytes, 1, 2);
+  AppendLe(bytes, 24, 2);
+  for (int i = 0; i < 6; ++i)
+    AppendLe(bytes, 0, 4);
+  for (int row = height - 1; row >= 0; --row) {
+    for (int column = 0; column < width; ++column)
+      AppendLe(bytes, picture.Pixel(column, row), 3);
+    bytes.append(row_size - 3 * width, '\0');
+  }
+  return bytes;
+}
+
+class BitmapExpandProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/bitmap-expand-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path Path(const std::string& name) const { return folder_ / name; }
+
+  fs::path folder_;
+};
+
+// ---- Enlargements
+
+enum class SourceFile { Bmp24UpperCaseName, Bmp32 };
+
+struct ExpandCase {
+  const char* name;
+  SourceFile source_file;
+  std::vector<std::string> options;
+  int factor;
+  int width, height;
+};
+
+void PrintTo(const ExpandCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Enlargement : public BitmapExpandProgram, public testing::WithParamInterface<ExpandCase> {};
+
+TEST_P(Enlargement, WritesTheEngineResultAsStoreWritesItAndPrintsTheTime) {
+  const ExpandCase& c = GetParam();
+  // A 24-bit file gives words with a top byte of 0; a 32-bit one keeps its fourth bytes.
+  const bool bmp24 = c.source_file == SourceFile::Bmp24UpperCaseName;
+  const TBitmap source = Picture(c.width, c.height, bmp24 ? 0 : 0xFF000000u);
+  const fs::path input = Path(bmp24 ? "source.BMP" : "source.bmp");
+  if (bmp24)
+    WriteFile(input, Bmp24Bytes(source));
+  else
+    StoreBmpFile(source, input);
+  const fs::path output = Path("result.bmp");
+
+  std::vector<std::string> arguments = c.options;
+  arguments.push_back(input);
+  arguments.push_back(output);
+  const ProgramRun run = RunProgram(kProgram, arguments);
+
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_TRUE(std::regex_match(run.standard_output, std::regex("-?[0-9]+[.,][0-9]{1,4}\n")))
+      << run.standard_output;
+
+  TBitmap expected;
+  expected.SetPixelFormat(pf32bit);
+  expected.SetSize(c.factor * c.width, c.factor * c.height);
+  if (c.factor == 2)
+    ReferenceExpand2x(expected, source);
+  else
+    ReferenceExpand3x(expected, source);
+  StoreBmpFile(expected, Path("expected.bmp"));
+  const std::string written = ContentOf(output);
+  ASSERT_EQ(written.size(), 54u + 4u * c.factor * c.width * c.factor * c.height);
+  EXPECT_EQ(ReadLe32(written, 2), written.size());                               // bfSize
+  EXPECT_EQ(ReadLe32(written, 18), static_cast<unsigned>(c.factor * c.width));   // biWidth
+  EXPECT_EQ(ReadLe32(written, 22), static_cast<unsigned>(c.factor * c.height));  // biHeight
+  EXPECT_TRUE(written == ContentOf(Path("expected.bmp"))) << "pixels differ from the engine's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, Enlargement,
+    testing::Values(
+        ExpandCase{"TwoFoldByDefault", SourceFile::Bmp24UpperCaseName, {}, 2, 5, 4},
+        ExpandCase{"TwoFoldAsked", SourceFile::Bmp32, {"--factor", "2"}, 2, 3, 3},
+        ExpandCase{"ThreeFold", SourceFile::Bmp32, {"--factor", "3"}, 3, 4, 5},
+        ExpandCase{
+            "ThreeFoldWithEquals", SourceFile::Bmp24UpperCaseName, {"--factor=3"}, 3, 2, 2}));
+
+TEST_F(BitmapExpandProgram, ReplacesAnEarlierOutputFile) {
+  const fs::path input = Path("a.bmp"), output = Path("b.bmp");
+  StoreBmpFile(Picture(2, 2, 0), input);
+  WriteFile(output, "earlier");
+  const ProgramRun run = RunProgram(kProgram, {input, output});
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(ContentOf(output).size(), 54u + 4u * 4 * 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+}
+
+// ---- Errors: one line on standard error, status 1, OUTPUT untouched
+
+enum class InputFile { Missing, NotABitmap, NotAJpeg, Empty, OnePixel, OneRow, OneColumn, Valid };
+
+struct ErrorCase {
+  const char* name;
+  InputFile input_file;
+  const char* input_name;
+  const char* output_name;
+  std::string message_start;  // after "bitmap-expand: "; PATH stands for the input's path
+  std::string message_end;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ErrorReport : public BitmapExpandProgram, public testing::WithParamInterface<ErrorCase> {};
+
+void MakeInput(InputFile kind, const fs::path& path) {
+  switch (kind) {
+    case InputFile::Missing:
+      break;
+    case InputFile::NotABitmap:
+    case InputFile::NotAJpeg:
+      WriteFile(path, "this is plain text, not a picture");
+      break;
+    case InputFile::Empty:
+      WriteFile(path, "");
+      break;
+    case InputFile::OnePixel:
+      StoreBmpFile(Picture(1, 1, 0), path);
+      break;
+    case InputFile::OneRow:
+      StoreBmpFile(Picture(4, 1, 0), path);
+      break;
+    case InputFile::OneColumn:
+      StoreBmpFile(Picture(1, 4, 0), path);
+      break;
+    case InputFile::Valid:
+      StoreBmpFile(Picture(3, 3, 0), path);
+      break;
+  }
+}
+
+std::string WithPath(std::string text, const std::string& path) {
+  const std::size_t at = text.find("PATH");
+  if (at != std::string::npos)
+    text.replace(at, 4, path);
+  return text;
+}
+
+TEST_P(ErrorReport, ShowsTheWindowsMessageAndWritesNothing) {
+  const ErrorCase& c = GetParam();
+  const fs::path input = Path(c.input_name);
+  MakeInput(c.input_file, input);
+  const fs::path output = Path(c.output_name);
+  const bool output_folder_exists = fs::exists(output.parent_path());
+  if (output_folder_exists)
+    WriteFile(output, "earlier");
+
+  const ProgramRun run = RunProgram(kProgram, {input, output});
+
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_output, "");
+  const std::string start = "bitmap-expand: " + WithPath(c.message_start, input);
+  const std::string end = WithPath(c.message_end, input) + "\n";
+  const std::string& error = run.standard_error;
+  EXPECT_EQ(error.substr(0, start.size()), start) << error;
+  ASSERT_GE(error.size(), end.size()) << error;
+  EXPECT_EQ(error.substr(error.size() - end.size()), end) << error;
+  EXPECT_EQ(error.find('\n'), error.size() - 1) << "more than one line: " << error;
+  if (output_folder_exists)
+    EXPECT_EQ(ContentOf(output), "earlier");
+  else
+    EXPECT_FALSE(fs::exists(output));
+  // No temporary file left behind either.
+  const auto files = std::distance(fs::directory_iterator(folder_), fs::directory_iterator());
+  EXPECT_EQ(files, (c.input_file == InputFile::Missing ? 0 : 1) + (output_folder_exists ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ErrorReport,
+    testing::Values(ErrorCase{"MissingFile", InputFile::Missing, "missing.bmp", "out.bmp",
+                              "Cannot open file \"PATH\". ", "."},
+                    ErrorCase{"NotABitmap", InputFile::NotABitmap, "text.bmp", "out.bmp",
+                              "Bitmap image is not valid.", "Bitmap image is not valid."},
+                    ErrorCase{"NotAJpeg", InputFile::NotAJpeg, "text.jpg", "out.bmp",
+                              "JPEG error #", "."},
+                    ErrorCase{"OtherExtension", InputFile::Valid, "picture.png", "out.bmp",
+                              "unsupported file type: PATH", "unsupported file type: PATH"},
+                    ErrorCase{"LongJpegExtension", InputFile::Valid, "picture.jpeg", "out.bmp",
+                              "unsupported file type: PATH", "unsupported file type: PATH"},
+                    // The engine's rejections of a source too small to enlarge.
+                    ErrorCase{"EmptyBitmapFile", InputFile::Empty, "empty.bmp", "out.bmp",
+                              "Scan line index out of range.", "Scan line index out of range."},
+                    ErrorCase{"OnePixel", InputFile::OnePixel, "dot.bmp", "out.bmp",
+                              "Scan line index out of range.", "Scan line index out of range."},
+                    ErrorCase{"OneRow", InputFile::OneRow, "row.bmp", "out.bmp",
+                              "Scan line index out of range.", "Scan line index out of range."},
+                    ErrorCase{"OneColumn", InputFile::OneColumn, "column.bmp", "out.bmp",
+                              "Source bitmap is less than 2 pixels wide.",
+                              "Source bitmap is less than 2 pixels wide."},
+                    ErrorCase{"OutputFolderMissing", InputFile::Valid, "fine.bmp",
+                              "no-such-folder/out.bmp", "Cannot create file \"", "."}));
+
+// The other extension is refused before anything is read: even a missing file says so.
+TEST_F(BitmapExpandProgram, RefusesAnotherExtensionWithoutReading) {
+  const ProgramRun run = RunProgram(kProgram, {Path("nowhere.gif"), Path("out.bmp")});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_error,
+            "bitmap-expand: unsupported file type: " + Path("nowhere.gif").string() + "\n");
+}
+
+// ---- Command line
+
+class UsageError : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(UsageError, ShowsTheUsageOnStandardErrorWithStatusTwo) {
+  const ProgramRun run = RunProgram(kProgram, GetParam());
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_NE(run.standard_error.find(kUsageFirstLine), std::string::npos) << run.standard_error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadCommandLines, UsageError,
+    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"in.bmp"},
+                    std::vector<std::string>{"in.bmp", "out.bmp", "more.bmp"},
+                    std::vector<std::string>{"--factor", "4", "in.bmp", "out.bmp"},
+                    std::vector<std::string>{"--factor=1", "in.bmp", "out.bmp"},
+                    std::vector<std::string>{"--factor", "x2", "in.bmp", "out.bmp"},
+                    std::vector<std::string>{"in.bmp", "out.bmp", "--factor"},
+                    std::vector<std::string>{"--fast", "in.bmp", "out.bmp"}));
+
+TEST(Help, ShowsTheUsageOnStandardOutput) {
+  const ProgramRun run = RunProgram(kProgram, {"--help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output.substr(0, kUsageFirstLine.size()), kUsageFirstLine);
+  EXPECT_EQ(run.standard_error, "");
+}
+
+}  // namespace

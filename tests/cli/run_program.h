@@ -1,0 +1,13 @@
+#pragma once
+// Runs a program to its end and collects what it printed and how it ended.
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int exit_status = -1;  // -1: did not exit normally
+  std::string standard_output;
+  std::string standard_error;
+};
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
