@@ -35,7 +35,7 @@ run_fuzzer() {
     echo "$name found a failure; its input is in $build/artifacts/" >&2
     return 1
   }
-  grep -E '^stat::number_of_executed_runs' "$build/$name.log" || true
+  grep -E '^stat::number_of_executed_units' "$build/$name.log" || true
 }
 
 run_fuzzer bmp_reader_fuzzer tests/codecs/fixtures/bmp "$suite/g" "$suite/q" "$suite/b" "$suite/x"
