@@ -2,6 +2,10 @@
 
 #include <xmmintrin.h>
 
+#if !defined(__x86_64__)
+#error "the floating-point mode is set for the x87 and SSE units of x86-64"
+#endif
+
 // All x87 exceptions stay masked: nothing in this program turns a floating-point trap into
 // an error it could report, so an unmasked one would kill the process, and the blends (small
 // non-negative sums of products) raise none anyway.

@@ -34,28 +34,34 @@ unsigned FourWeightBlend(unsigned a, unsigned b, unsigned c, unsigned d) {
 
 struct WeightCase {
   const char* name;
-  ExtendedFloat weight;
+  unsigned hundredths;  // the decimal value · 100
   ModelWeight bits;
 };
 
 class ThreeFoldWeight : public ::testing::TestWithParam<WeightCase> {};
 
-TEST_P(ThreeFoldWeight, IsTheExtendedValueNearestItsDecimal) {
+TEST_P(ThreeFoldWeight, TableValueIsTheExtendedValueNearestItsDecimal) {
+  // |significand · 2^exponent − hundredths / 100| below half a unit of the last place, in
+  // integers: |100 · significand − hundredths · 2^−exponent| < 50.
   const WeightCase& weight = GetParam();
-  // A 64-bit significand converts to extended precision exactly.
-  EXPECT_EQ(weight.weight,
-            std::ldexp(static_cast<ExtendedFloat>(weight.bits.significand), weight.bits.exponent));
+  using Wide = __int128;
+  const Wide scaled = Wide{100} * static_cast<Wide>(weight.bits.significand);
+  const Wide decimal = static_cast<Wide>(weight.hundredths) << -weight.bits.exponent;
+  const Wide error = scaled > decimal ? scaled - decimal : decimal - scaled;
+  EXPECT_LT(error, Wide{50});
+  EXPECT_GE(weight.bits.significand, std::uint64_t{1} << 63);  // normalised
 }
 
 INSTANTIATE_TEST_SUITE_P(Weights, ThreeFoldWeight,
-                         ::testing::Values(WeightCase{"w066", kWeightNear2, kModel066},
-                                           WeightCase{"w033", kWeightFar2, kModel033},
-                                           WeightCase{"w036", kWeightNearest4, kModel036},
-                                           WeightCase{"w023", kWeightAdjacent4, kModel023},
-                                           WeightCase{"w018", kWeightFarthest4, kModel018}),
+                         ::testing::Values(WeightCase{"w066", 66, kModel066},
+                                           WeightCase{"w033", 33, kModel033},
+                                           WeightCase{"w036", 36, kModel036},
+                                           WeightCase{"w023", 23, kModel023},
+                                           WeightCase{"w018", 18, kModel018}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ThreeFoldWeight, HoldsTheBitPatternOfItsTable) {
+// The engine's constants are those values, bit for bit.
+TEST(ThreeFoldWeight, EngineConstantsHoldTheTablesBitPatterns) {
   const ExtendedFloat weights[] = {kWeightNear2, kWeightFar2, kWeightNearest4, kWeightAdjacent4,
                                    kWeightFarthest4};
   const std::uint64_t significands[] = {kModel066.significand, kModel033.significand,
