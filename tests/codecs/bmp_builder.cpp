@@ -1,5 +1,7 @@
 #include "bmp_builder.h"
 
+#include <algorithm>
+
 namespace {
 
 void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
@@ -16,7 +18,8 @@ void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) 
 
 std::vector<std::uint8_t> BmpBuilder::Bytes() const {
   const bool core = header_bytes == 12;
-  std::vector<std::uint8_t> out(14 + header_bytes, 0);
+  // Room for every info header field; a header declared shorter is cut after them.
+  std::vector<std::uint8_t> out(core ? 26 : 14 + std::max<std::uint32_t>(header_bytes, 40), 0);
   out[0] = 'B';
   out[1] = 'M';
   if (core) {
@@ -34,6 +37,7 @@ std::vector<std::uint8_t> BmpBuilder::Bytes() const {
     Put32(out, 30, compression);
     Put32(out, 34, image_size.value_or(static_cast<std::uint32_t>(pixels.size())));
     Put32(out, 46, colors_used);
+    out.resize(14 + header_bytes);
   }
   if (masks) {
     if (header_bytes < 52)

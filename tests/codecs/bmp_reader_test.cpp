@@ -209,6 +209,11 @@ const VariantCase kVariants[] = {
     {"WidthZeroIsAnEmptyPicture", Direct(24, 0, 0, {}), pf24bit, {}},
 };
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const VariantCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BmpVariant : public testing::TestWithParam<VariantCase> {};
 
 TEST_P(BmpVariant, DecodesToTheExpectedPicture) {

@@ -1,0 +1,181 @@
+// The stored BMP file byte by byte, and what a store does to the files around it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "picture_matchers.h"
+#include "platform/codecs/picture_files.h"
+#include "platform/core/exception.h"
+#include "scratch_folder.h"
+
+namespace {
+
+TBitmap NumberedPicture(int width, int height, TRowOrder order = TRowOrder::BottomUp) {
+  TBitmap bitmap(order);
+  bitmap.SetSize(width, height);
+  bitmap.SetPixelFormat(pf32bit);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bitmap.SetPixel(x, y, 0xA0000000u | static_cast<std::uint32_t>(y << 8 | x));
+    }
+  }
+  return bitmap;
+}
+
+std::vector<std::uint8_t> ExpectedFileOf4x4() {
+  std::vector<std::uint8_t> bytes = {
+      'B', 'M', 118, 0, 0, 0,  0, 0, 0, 0, 54, 0, 0, 0,         // file header
+      40,  0,   0,   0, 4, 0,  0, 0, 4, 0, 0,  0, 1, 0, 32,     // info header ...
+      0,   0,   0,   0, 0, 64, 0, 0, 0,                         // compression, image size
+      0,   0,   0,   0, 0, 0,  0, 0, 0, 0, 0,  0, 0, 0, 0,  0,  // densities, colours
+  };
+  for (int y = 3; y >= 0; --y) {  // bottom row first
+    for (int x = 0; x < 4; ++x) {
+      const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0,
+                                     0xA0};
+      bytes.insert(bytes.end(), pixel, pixel + 4);
+    }
+  }
+  return bytes;
+}
+
+TEST(BmpStore, FourByFourResultIsThe118ByteFile) {
+  ScratchFolder folder;
+  for (TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown}) {
+    const std::string path = folder.File("result.bmp");
+    StoreBmpFile(NumberedPicture(4, 4, order), path);
+    const auto bytes = ReadWholeFile(path);
+    ASSERT_EQ(bytes.size(), 118u);
+    EXPECT_EQ(bytes, ExpectedFileOf4x4());
+  }
+}
+
+TEST(BmpStore, StoredFileLoadsBackWordForWord) {
+  ScratchFolder folder;
+  const TBitmap picture = NumberedPicture(7, 5);
+  const std::string path = folder.File("round.bmp");
+  StoreBmpFile(picture, path);
+  TBitmap loaded(TRowOrder::TopDown);
+  ASSERT_TRUE(LoadPictureFile(loaded, path));
+  EXPECT_EQ(PictureOf(loaded), PictureOf(picture));
+}
+
+TEST(BmpStore, EmptyPictureIsAHeaderOnly) {
+  ScratchFolder folder;
+  const std::string path = folder.File("empty.bmp");
+  StoreBmpFile(TBitmap(), path);
+  EXPECT_EQ(ReadWholeFile(path).size(), 54u);
+}
+
+TEST(BmpStore, ReplacesAnExistingFileKeepingItsPermissionsAndLeavesNoTemporary) {
+  ScratchFolder folder;
+  const std::string path = folder.Write("old.bmp", std::vector<std::uint8_t>(1000, 7));
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  StoreBmpFile(NumberedPicture(4, 4), path);
+  EXPECT_EQ(ReadWholeFile(path), ExpectedFileOf4x4());
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.bmp"});
+}
+
+TEST(BmpStore, NewFileGetsTheUsualPermissions) {
+  ScratchFolder folder;
+  const mode_t previous = ::umask(027);
+  StoreBmpFile(NumberedPicture(2, 2), folder.File("new.bmp"));
+  ::umask(previous);
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.File("new.bmp").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(BmpStore, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
+  ScratchFolder folder;
+  const std::string real = folder.Write("real.bmp", {1, 2, 3});
+  const std::string link = folder.File("link.bmp");
+  std::filesystem::create_symlink(real, link);
+  StoreBmpFile(NumberedPicture(4, 4), link);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadWholeFile(real), ExpectedFileOf4x4());
+}
+
+// Files may grow no larger than `bytes` while this lives; writes past it fail with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_handler_;
+};
+
+TEST(BmpStore, StoreThatStopsPartWayKeepsTheEarlierFile) {
+  ScratchFolder folder;
+  const std::vector<std::uint8_t> earlier(500, 9);
+  const std::string path = folder.Write("kept.bmp", earlier);
+  try {
+    FileSizeLimit limit(4096);
+    StoreBmpFile(NumberedPicture(100, 100), path);
+    FAIL() << "stored";
+  } catch (const EWriteError& error) {
+    EXPECT_STREQ(error.what(), "Stream write error");
+  }
+  EXPECT_EQ(ReadWholeFile(path), earlier);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bmp"});
+}
+
+TEST(BmpStore, FolderThatCannotHoldFilesNamesTheChosenFile) {
+  ScratchFolder folder;
+  const std::string file = folder.Write("plain", {1});
+  const std::pair<std::string, std::string> cases[] = {
+      {file + "/result.bmp", "Not a directory"},
+      {folder.File("missing/result.bmp"), "No such file or directory"},
+      {folder.path(), "Is a directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      StoreBmpFile(NumberedPicture(2, 2), path);
+      FAIL() << "stored " << path;
+    } catch (const EFCreateError& error) {
+      EXPECT_EQ(error.what(), "Cannot create file \"" + path + "\". " + reason);
+    }
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"plain"});
+}
+
+TEST(BmpStore, FolderOrFileWithoutWritePermission) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not bind root";
+  ScratchFolder folder;
+  const std::string locked = folder.File("locked");
+  ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+  const std::string read_only = folder.Write("read-only.bmp", {5, 6});
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  for (const std::string& path : {locked + "/result.bmp", read_only}) {
+    try {
+      StoreBmpFile(NumberedPicture(2, 2), path);
+      FAIL() << "stored " << path;
+    } catch (const EFCreateError& error) {
+      EXPECT_EQ(error.what(), "Cannot create file \"" + path + "\". Permission denied");
+    }
+  }
+  EXPECT_EQ(ReadWholeFile(read_only), (std::vector<std::uint8_t>{5, 6}));
+  ::chmod(locked.c_str(), 0755);
+}
+
+}  // namespace

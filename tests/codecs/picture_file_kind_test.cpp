@@ -1,0 +1,71 @@
+// The reader is chosen by the name's extension alone; the shared load step ends in 32 bits.
+#include <gtest/gtest.h>
+
+#include "bmp_builder.h"
+#include "jpeg_fixtures.h"
+#include "platform/codecs/picture_files.h"
+#include "platform/core/exception.h"
+#include "scratch_folder.h"
+
+namespace {
+
+TEST(PictureFileKind, FollowsTheExtensionInAnyCase) {
+  const std::pair<const char*, PictureFileKind> names[] = {
+      {"photo.jpg", PictureFileKind::Jpeg},
+      {"/a/photo.JPG", PictureFileKind::Jpeg},
+      {"archive.bmp.jpg", PictureFileKind::Jpeg},
+      {"picture.Bmp", PictureFileKind::Bmp},
+      {"photo.jpeg", PictureFileKind::Unsupported},
+      {"folder.bmp/picture", PictureFileKind::Unsupported},
+      {"bmp", PictureFileKind::Unsupported},
+      {"", PictureFileKind::Unsupported},
+  };
+  for (const auto& [name, kind] : names)
+    EXPECT_EQ(PictureFileKindOf(name), kind) << name;
+}
+
+std::vector<std::uint8_t> Bmp32WithTopBytes() {
+  BmpBuilder file;
+  file.bits_per_pixel = 32;
+  file.width = 2;
+  file.pixels = {1, 2, 3, 0x7F, 4, 5, 6, 0x80};
+  return file.Bytes();
+}
+
+TEST(LoadPictureFile, EndsInThirtyTwoBitsKeepingTopBytesOnlyOf32BitBmps) {
+  ScratchFolder folder;
+  TBitmap bitmap;
+  ASSERT_TRUE(LoadPictureFile(bitmap, folder.Write("a.BMP", Bmp32WithTopBytes())));
+  EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
+  EXPECT_EQ(bitmap.Pixel(0, 0), 0x7F030201u);
+  EXPECT_EQ(bitmap.Pixel(1, 0), 0x80060504u);
+
+  BmpBuilder file;  // 24 bits
+  file.pixels = {1, 2, 3, 0};
+  ASSERT_TRUE(LoadPictureFile(bitmap, folder.Write("b.bmp", file.Bytes())));
+  EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
+  EXPECT_EQ(bitmap.Pixel(0, 0), 0x030201u);
+
+  ASSERT_TRUE(LoadPictureFile(bitmap, folder.Write("c.Jpg", MakeJpeg({}))));
+  EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
+  EXPECT_EQ(bitmap.Width(), 37);
+}
+
+TEST(LoadPictureFile, OtherExtensionsReadNothing) {
+  ScratchFolder folder;
+  TBitmap bitmap;
+  bitmap.SetSize(2, 3);
+  EXPECT_FALSE(LoadPictureFile(bitmap, folder.Write("photo.jpeg", MakeJpeg({}))));
+  EXPECT_FALSE(LoadPictureFile(bitmap, folder.File("missing.png")));
+  EXPECT_EQ(bitmap.Width(), 2);
+  EXPECT_EQ(bitmap.Height(), 3);
+}
+
+TEST(LoadPictureFile, ContentOfTheOtherKindFailsWithTheNamedReadersError) {
+  ScratchFolder folder;
+  TBitmap bitmap;
+  EXPECT_THROW(LoadPictureFile(bitmap, folder.Write("bmp.jpg", Bmp32WithTopBytes())), EJPEG);
+  EXPECT_THROW(LoadPictureFile(bitmap, folder.Write("jpeg.bmp", MakeJpeg({}))), EInvalidGraphic);
+}
+
+}  // namespace
