@@ -1,27 +1,8 @@
 #include <string>
 
 #include "platform/codecs/picture_files.h"
-
-namespace {
-
-// Stand-ins until the runtime's ExtractFileExt and LowerCase are in.
-std::string ExtractFileExt(const std::string& file_name) {
-  const std::size_t dot = file_name.rfind('.');
-  const std::size_t slash = file_name.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return "";
-  return file_name.substr(dot);
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-}  // namespace
+#include "platform/runtime/file_name_parts.h"
+#include "platform/runtime/lower_case.h"
 
 PictureFileKind PictureFileKindOf(const std::string& file_name) {
   const std::string extension = LowerCase(ExtractFileExt(file_name));
