@@ -1,0 +1,20 @@
+// The main block: floating-point mode, the application object, the window, the message loop.
+
+#include "app/Unit1.h"
+#include "engine/fpu_mode.h"
+#include "platform/ui/application.h"
+
+int main(int argc, char* argv[]) {
+  SetFloatingPointMode();
+  TApplication application(argc, argv);
+  try {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+  } catch (...) {
+    // A window that cannot be built (a failed calibration) ends the program with its error.
+    Application->HandleException(std::current_exception());
+    return 1;
+  }
+  return 0;
+}

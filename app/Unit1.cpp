@@ -1,0 +1,109 @@
+#include "app/Unit1.h"
+
+#include "app/Unit1_form.h"
+#include "platform/ui/component_classes.h"
+
+TForm1* Form1 = nullptr;
+TBitmap* SourceBitmap = nullptr;
+TBitmap* ResultBitmap = nullptr;
+bool ImageLoaded = false;
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+  RegisterComponentClass("Tqox7Timer",
+                         [](TComponent* owner) -> TComponent* { return new Tqox7Timer(owner); });
+
+  PublishField("PaintBox2", PaintBox2);
+  PublishField("BitBtn1", BitBtn1);
+  PublishField("BitBtn2", BitBtn2);
+  PublishField("SpeedButton1", SpeedButton1);
+  PublishField("SpeedButton2", SpeedButton2);
+  PublishField("PaintBox1", PaintBox1);
+  PublishField("BitBtn3", BitBtn3);
+  PublishField("msglabel", msglabel);
+  PublishField("Hscrollbar", Hscrollbar);
+  PublishField("Vscrollbar", Vscrollbar);
+  PublishField("BitBtn4", BitBtn4);
+  PublishField("BitBtn5", BitBtn5);
+  PublishField("OpenDialog1", OpenDialog1);
+  PublishField("SaveDialog1", SaveDialog1);
+  PublishField("xtimer", xtimer);
+  PublishField("timelabel", timelabel);
+  PublishField("Label1", Label1);
+  PublishField("StaticText1", StaticText1);
+  PublishField("StaticText2", StaticText2);
+  PublishField("Label3", Label3);
+  PublishField("Label4", Label4);
+
+  PublishMethod("FormPaint", &TForm1::FormPaint);
+  PublishMethod("BitBtn1Click", &TForm1::BitBtn1Click);
+  PublishMethod("BitBtn3Click", &TForm1::BitBtn3Click);
+  PublishMethod("BitBtn5Click", &TForm1::BitBtn5Click);
+  PublishMethod("BitBtn4Click", &TForm1::BitBtn4Click);
+  PublishMethod("FormDestroy", &TForm1::FormDestroy);
+  PublishMethod("BitBtn2Click", &TForm1::BitBtn2Click);
+  PublishMethod("VscrollbarChange", &TForm1::VscrollbarChange);
+
+  LoadFromDescription(Form1Description());
+}
+
+void DrawFrame(TPaintBox* box) {
+  TCanvas& canvas = Form1->Canvas();
+  canvas.Pen.Width = 1;
+  canvas.Pen.Color = clBlack;
+  const int L = box->Left();
+  const int T = box->Top();
+  const int W = box->Width();
+  const int H = box->Height();
+  for (int i = 0; i <= 1; ++i) {
+    const int left = L - 2 + i;
+    const int top = T - 2 + i;
+    const int right = L + W + 1 - i;
+    const int bottom = T + H + 1 - i;
+    canvas.MoveTo(left, top);
+    canvas.LineTo(left, bottom);
+    canvas.LineTo(right, bottom);
+    canvas.LineTo(right, top);
+    canvas.LineTo(left, top);
+  }
+}
+
+void ClearPaintBox(TPaintBox* box) {
+  TCanvas& canvas = box->Canvas();
+  canvas.Brush.Color = clWhite;
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(Rect(0, 0, box->Width(), box->Height()));
+}
+
+void TForm1::FormPaint(TObject*) {
+  DrawFrame(PaintBox1);
+  DrawFrame(PaintBox2);
+}
+
+void TForm1::BitBtn5Click(TObject*) {
+  ClearPaintBox(PaintBox1);
+  ImageLoaded = false;
+  msglabel->SetCaption("");
+  StaticText1->SetCaption("");
+  StaticText2->SetCaption("");
+  timelabel->SetCaption("");
+}
+
+void TForm1::BitBtn4Click(TObject*) {
+  ClearPaintBox(PaintBox2);
+  timelabel->SetCaption("");
+}
+
+void TForm1::FormDestroy(TObject*) {
+  delete SourceBitmap;
+  SourceBitmap = nullptr;
+  delete ResultBitmap;
+  ResultBitmap = nullptr;
+}
+
+void TForm1::BitBtn1Click(TObject*) {}
+
+void TForm1::BitBtn2Click(TObject*) {}
+
+void TForm1::BitBtn3Click(TObject*) {}
+
+void TForm1::VscrollbarChange(TObject*) {}

@@ -1,0 +1,61 @@
+#pragma once
+// The main window: its components, its handlers, and the state they share.
+
+#include "platform/bitmap/bitmap.h"
+#include "platform/ui/bit_btn.h"
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/label.h"
+#include "platform/ui/paint_box.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/static_text.h"
+#include "stopwatch/qox7components.h"
+
+class TForm1 : public TForm {
+ public:
+  explicit TForm1(TComponent* Owner);
+
+  TPaintBox* PaintBox2 = nullptr;
+  TBitBtn* BitBtn1 = nullptr;
+  TBitBtn* BitBtn2 = nullptr;
+  TSpeedButton* SpeedButton1 = nullptr;
+  TSpeedButton* SpeedButton2 = nullptr;
+  TPaintBox* PaintBox1 = nullptr;
+  TBitBtn* BitBtn3 = nullptr;
+  TLabel* msglabel = nullptr;
+  TScrollBar* Hscrollbar = nullptr;
+  TScrollBar* Vscrollbar = nullptr;
+  TBitBtn* BitBtn4 = nullptr;
+  TBitBtn* BitBtn5 = nullptr;
+  TOpenDialog* OpenDialog1 = nullptr;
+  TSaveDialog* SaveDialog1 = nullptr;
+  Tqox7Timer* xtimer = nullptr;
+  TStaticText* timelabel = nullptr;
+  TLabel* Label1 = nullptr;
+  TStaticText* StaticText1 = nullptr;
+  TStaticText* StaticText2 = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* Label4 = nullptr;
+
+  void FormPaint(TObject* Sender);
+  void BitBtn1Click(TObject* Sender);
+  void BitBtn3Click(TObject* Sender);
+  void BitBtn5Click(TObject* Sender);
+  void BitBtn4Click(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void BitBtn2Click(TObject* Sender);
+  void VscrollbarChange(TObject* Sender);
+};
+
+extern TForm1* Form1;
+extern TBitmap* SourceBitmap;
+extern TBitmap* ResultBitmap;
+extern bool ImageLoaded;
+
+// The double black frame around `box`, on the canvas of Form1.
+void DrawFrame(TPaintBox* box);
+// Fills the whole of `box` white.
+void ClearPaintBox(TPaintBox* box);
+// Makes SourceBitmap: 400 × 400, 32 bits per pixel.
+void CreateSourceBitmap();

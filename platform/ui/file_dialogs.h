@@ -1,0 +1,44 @@
+#pragma once
+// The common file dialogs. Execute shows the dialog modally and gives true with FileName
+// set when the user confirms a name. Tests answer in place of the user.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/runtime/component.h"
+#include "platform/ui/described_component.h"
+
+class TOpenDialog : public TComponent, public DescribedComponent {
+ public:
+  explicit TOpenDialog(TComponent* owner);
+
+  // Pairs of description and patterns: "images|*.bmp;*.jpg".
+  std::string Filter;
+  // Added with a full stop to a confirmed name that has no extension; empty: nothing.
+  std::string DefaultExt;
+  // The full path of the file chosen by the last Execute that returned true.
+  std::string FileName;
+
+  // The open dialog does not insist that the named file exists; the save dialog replaces
+  // an existing file without asking.
+  bool Execute();
+
+  // Answers Execute in place of the user while set: the name typed and confirmed, or no
+  // name for a cancel.
+  using TAnswer = std::function<std::optional<std::string>(const TOpenDialog& dialog)>;
+  static void SetAnswer(TAnswer answer);
+
+  virtual bool IsSaveDialog() const { return false; }
+
+  void SetProperty(const std::string& name, const TPropertyValue& value) override;
+
+ private:
+  std::optional<std::string> AskUser() const;
+};
+
+class TSaveDialog : public TOpenDialog {
+ public:
+  explicit TSaveDialog(TComponent* owner) : TOpenDialog(owner) {}
+  bool IsSaveDialog() const override { return true; }
+};

@@ -1,0 +1,218 @@
+#include "platform/ui/form.h"
+
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/component_classes.h"
+#include "platform/ui/control.h"
+#include "platform/ui/qt_conversion.h"
+
+// The window's widget: fills itself with the window's colour and lets OnPaint draw on top.
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(TForm& form) : form_(form) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(form_.Color()));
+    form_.PaintWith(painter);
+  }
+
+ private:
+  TForm& form_;
+};
+
+TForm::TForm(TComponent* owner) : TComponent(owner), widget_(std::make_unique<FormWidget>(*this)) {
+  SetColor(clBtnFace);
+  SetFont(font_);
+}
+
+TForm::~TForm() {
+  // The components' widgets are children of the window's widget: free them first.
+  while (ComponentCount() > 0)
+    delete Components(ComponentCount() - 1);
+}
+
+void TForm::Free() {
+  if (!freed_) {
+    freed_ = true;
+    if (Application) {
+      Application->Dispatch(OnDestroy, this);
+    } else if (OnDestroy) {
+      OnDestroy(this);
+    }
+  }
+  delete this;
+}
+
+void TForm::Show() {
+  widget_->show();
+}
+
+void TForm::Close() {
+  widget_->close();
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  widget_->setWindowTitle(QString::fromStdString(caption));
+}
+
+int TForm::ClientWidth() const {
+  return widget_->width();
+}
+int TForm::ClientHeight() const {
+  return widget_->height();
+}
+
+void TForm::SetColor(TColor color) {
+  color_ = color;
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::All, QPalette::Window, ToQColor(color));
+  palette.setColor(QPalette::All, QPalette::Button, ToQColor(color));
+  widget_->setPalette(palette);
+  widget_->update();
+}
+
+void TForm::SetFont(const TFont& font) {
+  font_ = font;
+  widget_->setFont(ToQFont(font));
+}
+
+TComponent* TForm::FindComponent(const std::string& name) const {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (Components(i)->Name() == name)
+      return Components(i);
+  }
+  return nullptr;
+}
+
+QWidget* TForm::Widget() const {
+  return widget_.get();
+}
+
+void TForm::PaintWith(QPainter& painter) {
+  canvas_.SetActivePainter(&painter);
+  if (Application) {
+    Application->Dispatch(OnPaint, this);
+  } else if (OnPaint) {
+    OnPaint(this);
+  }
+  canvas_.SetActivePainter(nullptr);
+}
+
+void TForm::SetProperty(const std::string& name, const TPropertyValue& value) {
+  if (name == "Caption") {
+    SetCaption(TextValue(name, value));
+  } else if (name == "Left") {
+    widget_->move(IntValue(name, value), widget_->y());
+  } else if (name == "Top") {
+    widget_->move(widget_->x(), IntValue(name, value));
+  } else if (name == "ClientWidth") {
+    client_width_ = IntValue(name, value);
+  } else if (name == "ClientHeight") {
+    client_height_ = IntValue(name, value);
+  } else if (name == "BorderStyle") {
+    const int style = EnumValue(name, value, {"bsNone", "bsSingle", "bsSizeable", "bsDialog"});
+    fixed_size_ = style != 2;
+  } else if (name == "BorderIcons") {
+    system_menu_ = minimize_button_ = maximize_button_ = false;
+    std::istringstream icons(TextValue(name, value));
+    for (std::string icon; std::getline(icons, icon, ',');) {
+      const int index = EnumValue(name, icon, {"biSystemMenu", "biMinimize", "biMaximize"});
+      (index == 0 ? system_menu_ : index == 1 ? minimize_button_ : maximize_button_) = true;
+    }
+  } else if (name == "Color") {
+    SetColor(ColorValue(name, value));
+  } else if (name == "Font") {
+    SetFont(FontValue(name, value));
+  } else if (name == "Scaled") {
+    BoolValue(name, value);  // the layer never scales a form: it is laid out in pixels
+  } else if (name == "Position") {
+    EnumValue(name, value, {"poDesigned"});
+  } else {
+    DescribedComponent::SetProperty(name, value);
+  }
+}
+
+void TForm::SetEvent(const std::string& name, TNotifyEvent handler) {
+  if (name == "OnPaint") {
+    OnPaint = std::move(handler);
+  } else if (name == "OnDestroy") {
+    OnDestroy = std::move(handler);
+  } else {
+    DescribedComponent::SetEvent(name, std::move(handler));
+  }
+}
+
+void TForm::ApplySettingTo(DescribedComponent& target, const TPropertySetting& setting) {
+  if (const auto* handler = std::get_if<THandlerName>(&setting.Value)) {
+    const auto method = methods_.find(handler->Name);
+    if (method == methods_.end()) {
+      throw EInvalidArgument("Method " + handler->Name + " does not exist");
+    }
+    target.SetEvent(setting.Name, method->second);
+  } else {
+    target.SetProperty(setting.Name, setting.Value);
+  }
+}
+
+void TForm::LoadFromDescription(const TFormDescription& description) {
+  SetName(description.Name);
+  for (const TPropertySetting& setting : description.Properties)
+    ApplySettingTo(*this, setting);
+  for (const TComponentRecord& record : description.Components) {
+    TComponent* component = CreateComponentOfClass(record.ClassName, this);
+    component->SetName(record.Name);
+    if (const auto field = fields_.find(record.Name); field != fields_.end()) {
+      field->second(component);
+    }
+    auto* described = dynamic_cast<DescribedComponent*>(component);
+    if (!described && !record.Properties.empty()) {
+      throw EInvalidArgument("Component " + record.Name + " takes no settings");
+    }
+    for (const TPropertySetting& setting : record.Properties) {
+      ApplySettingTo(*described, setting);
+    }
+  }
+  ApplyWindowFrame();
+  ApplyTabOrder();
+}
+
+void TForm::ApplyWindowFrame() {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (system_menu_)
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (system_menu_ && minimize_button_)
+    flags |= Qt::WindowMinimizeButtonHint;
+  if (system_menu_ && maximize_button_ && !fixed_size_)
+    flags |= Qt::WindowMaximizeButtonHint;
+  widget_->setWindowFlags(flags);
+  if (client_width_ > 0 && client_height_ > 0) {
+    if (fixed_size_) {
+      widget_->setFixedSize(client_width_, client_height_);
+    } else {
+      widget_->resize(client_width_, client_height_);
+    }
+  }
+}
+
+void TForm::ApplyTabOrder() {
+  std::vector<TControl*> stops;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(Components(i));
+    if (control && control->TabStop() && control->TabOrder() >= 0)
+      stops.push_back(control);
+  }
+  std::stable_sort(stops.begin(), stops.end(), [](const TControl* a, const TControl* b) {
+    return a->TabOrder() < b->TabOrder();
+  });
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
+  }
+}

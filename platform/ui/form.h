@@ -1,0 +1,101 @@
+#pragma once
+// A window: a top-level Qt widget whose client area holds the controls built from its form
+// description, a canvas that draws during its paint, and the events OnPaint and OnDestroy.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/exception.h"
+#include "platform/runtime/component.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/described_component.h"
+#include "platform/ui/form_description.h"
+#include "platform/ui/graphics.h"
+
+class QWidget;
+class FormWidget;
+
+class TForm : public TComponent, public DescribedComponent {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  // Raises OnDestroy, then frees the form and its components. Forms are freed this way,
+  // so that OnDestroy runs while the whole form still exists.
+  void Free();
+
+  void Show();
+  void Close();
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+  int ClientWidth() const;
+  int ClientHeight() const;
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& font);
+
+  // The window's own canvas, in client coordinates. It draws while the window paints
+  // (inside OnPaint); the window keeps no copy of what it drew.
+  TCanvas& Canvas() { return canvas_; }
+
+  TNotifyEvent OnPaint;
+  TNotifyEvent OnDestroy;
+
+  // The owned component named `name`, or null.
+  TComponent* FindComponent(const std::string& name) const;
+
+  void SetProperty(const std::string& name, const TPropertyValue& value) override;
+  void SetEvent(const std::string& name, TNotifyEvent handler) override;
+
+  QWidget* Widget() const;
+
+  // For the window's widget: runs OnPaint with the canvas drawing through `painter`.
+  void PaintWith(class QPainter& painter);
+
+ protected:
+  // Builds the window from `description`: its settings, then each component in order,
+  // binding published fields and methods by name.
+  void LoadFromDescription(const TFormDescription& description);
+
+  // `field` receives the component of that name when the description creates it.
+  template <class ComponentClass>
+  void PublishField(const std::string& name, ComponentClass*& field) {
+    fields_[name] = [&field, name](TComponent* component) {
+      field = dynamic_cast<ComponentClass*>(component);
+      if (!field)
+        throw EInvalidArgument("Field " + name + " has the wrong class");
+    };
+  }
+
+  // Makes `method` available to the description's events under `name`.
+  template <class FormClass>
+  void PublishMethod(const std::string& name, void (FormClass::*method)(TObject*)) {
+    methods_[name] = [this, method](TObject* sender) {
+      (static_cast<FormClass*>(this)->*method)(sender);
+    };
+  }
+
+ private:
+  void ApplySettingTo(DescribedComponent& target, const TPropertySetting& setting);
+  void ApplyWindowFrame();
+  void ApplyTabOrder();
+
+  std::unique_ptr<FormWidget> widget_;
+  TCanvas canvas_;
+  std::string caption_;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  int client_width_ = 0;
+  int client_height_ = 0;
+  bool fixed_size_ = false;
+  bool maximize_button_ = true;
+  bool minimize_button_ = true;
+  bool system_menu_ = true;
+  bool freed_ = false;
+  std::map<std::string, std::function<void(TComponent*)>> fields_;
+  std::map<std::string, TNotifyEvent> methods_;
+};

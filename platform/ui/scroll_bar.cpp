@@ -1,0 +1,104 @@
+#include "platform/ui/scroll_bar.h"
+
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "platform/core/exception.h"
+#include "platform/ui/application.h"
+
+TScrollBar::TScrollBar(TComponent* owner) : TControl(owner, new QScrollBar(Qt::Horizontal), true) {
+  bar_ = static_cast<QScrollBar*>(Widget());
+  ShowState();
+  QObject::connect(bar_, &QScrollBar::valueChanged, [this](int value) { UserMoved(value); });
+}
+
+void TScrollBar::SetKind(TScrollBarKind kind) {
+  kind_ = kind;
+  bar_->setOrientation(kind == sbVertical ? Qt::Vertical : Qt::Horizontal);
+}
+
+void TScrollBar::SetMin(int min) {
+  SetParams(position_, min, max_);
+}
+void TScrollBar::SetMax(int max) {
+  SetParams(position_, min_, max);
+}
+void TScrollBar::SetPosition(int position) {
+  SetParams(position, min_, max_);
+}
+
+void TScrollBar::SetParams(int position, int min, int max) {
+  if (max < min || max < page_size_)
+    throw EInvalidArgument("Scroll bar property out of range");
+  const int clamped = std::clamp(position, min, max);
+  const bool changed = clamped != position_;
+  min_ = min;
+  max_ = max;
+  position_ = clamped;
+  ShowState();
+  if (changed && OnChange)
+    OnChange(this);
+}
+
+void TScrollBar::SetPageSize(int page_size) {
+  if (page_size < 0 || page_size > max_ - min_ + 1) {
+    throw EInvalidArgument("Scroll bar property out of range");
+  }
+  page_size_ = page_size;
+}
+
+void TScrollBar::SetSmallChange(int small_change) {
+  small_change_ = small_change;
+  ShowState();
+}
+
+void TScrollBar::SetLargeChange(int large_change) {
+  large_change_ = large_change;
+  ShowState();
+}
+
+void TScrollBar::ShowState() {
+  // The program's own settings reach the handler directly, not through Qt's signal.
+  const QSignalBlocker quiet(bar_);
+  bar_->setRange(min_, max_);
+  bar_->setValue(position_);
+  bar_->setSingleStep(small_change_);
+  bar_->setPageStep(large_change_);
+}
+
+void TScrollBar::UserMoved(int position) {
+  if (position == position_)
+    return;
+  position_ = position;
+  if (Application)
+    Application->Dispatch(OnChange, this);
+}
+
+void TScrollBar::SetProperty(const std::string& name, const TPropertyValue& value) {
+  if (name == "Kind") {
+    SetKind(static_cast<TScrollBarKind>(EnumValue(name, value, {"sbHorizontal", "sbVertical"})));
+  } else if (name == "Min") {
+    SetMin(IntValue(name, value));
+  } else if (name == "Max") {
+    SetMax(IntValue(name, value));
+  } else if (name == "Position") {
+    SetPosition(IntValue(name, value));
+  } else if (name == "PageSize") {
+    SetPageSize(IntValue(name, value));
+  } else if (name == "SmallChange") {
+    SetSmallChange(IntValue(name, value));
+  } else if (name == "LargeChange") {
+    SetLargeChange(IntValue(name, value));
+  } else {
+    TControl::SetProperty(name, value);
+  }
+}
+
+void TScrollBar::SetEvent(const std::string& name, TNotifyEvent handler) {
+  if (name == "OnChange") {
+    OnChange = std::move(handler);
+  } else {
+    TControl::SetEvent(name, std::move(handler));
+  }
+}

@@ -1,0 +1,66 @@
+// The scroll bar's change notification: raised at once whenever the position really
+// changes, by the program or by the user, and never otherwise.
+
+#include <QScrollBar>
+#include <QTest>
+
+#include "platform/core/exception.h"
+#include "platform/ui/scroll_bar.h"
+#include "tests/app/window_fixture.h"
+
+namespace {
+
+class ScrollBarTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    bar = Form1->Hscrollbar;
+    bar->OnChange = [this](TObject* sender) {
+      EXPECT_EQ(sender, bar);
+      positions.push_back(bar->Position());
+    };
+  }
+  TScrollBar* bar = nullptr;
+  std::vector<int> positions;
+};
+
+}  // namespace
+
+TEST_F(ScrollBarTest, ProgramSettingsNotifyOnlyRealChanges) {
+  bar->SetPosition(40);
+  bar->SetPosition(40);
+  bar->SetMax(30);  // clamps the position
+  bar->SetMax(50);
+  bar->SetPosition(0);
+  bar->SetPosition(-5);
+  EXPECT_EQ(positions, (std::vector<int>{40, 30, 0}));
+}
+
+TEST_F(ScrollBarTest, UserMovesNotifyWithTheNewPosition) {
+  bar->SetMax(5);
+  auto* qt_bar = static_cast<QScrollBar*>(bar->Widget());
+  qt_bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  qt_bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  qt_bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  qt_bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(positions, (std::vector<int>{1, 2, 5}));
+  EXPECT_EQ(bar->Position(), 5);
+}
+
+TEST_F(ScrollBarTest, RangeBelowMinimumIsRefusedAndChangesNothing) {
+  bar->SetPosition(10);
+  positions.clear();
+  EXPECT_THROW(bar->SetMax(-1), EInvalidArgument);
+  EXPECT_EQ(bar->Max(), 100);
+  EXPECT_EQ(bar->Position(), 10);
+  EXPECT_TRUE(positions.empty());
+}
+
+TEST_F(ScrollBarTest, AnErrorInTheHandlerReachesTheProgramsSetter) {
+  bar->OnChange = [](TObject*) { throw EInvalidGraphicOperation("Scan line index out of range"); };
+  EXPECT_THROW(bar->SetPosition(3), EInvalidGraphicOperation);
+  EXPECT_EQ(bar->Position(), 3);
+  // A user's move is shown by the error handler instead.
+  static_cast<QScrollBar*>(bar->Widget())->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Scan line index out of range."}));
+}
