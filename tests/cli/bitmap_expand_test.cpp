@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +41,23 @@ std::uint32_t ReadLe32(const std::string& bytes, std::size_t offset) {
 void AppendLe(std::string& bytes, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i)
     bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// One line as the time text reads: an optional minus, digits, a full stop or a comma, one
+// to four decimals.
+bool IsTimeTextLine(const std::string& text) {
+  std::size_t at = text.rfind('-', 0) == 0 ? 1 : 0;
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+      ++at;
+    return at - start;
+  };
+  if (digits() == 0 || at == text.size() || (text[at] != '.' && text[at] != ','))
+    return false;
+  ++at;
+  const std::size_t decimals = digits();
+  return decimals >= 1 && decimals <= 4 && text.substr(at) == "\n";
 }
 
 // A picture whose every pixel differs from its neighbours, top byte included.
@@ -132,8 +148,7 @@ TEST_P(Enlargement, WritesTheEngineResultAsStoreWritesItAndPrintsTheTime) {
 
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_TRUE(std::regex_match(run.standard_output, std::regex("-?[0-9]+[.,][0-9]{1,4}\n")))
-      << run.standard_output;
+  EXPECT_TRUE(IsTimeTextLine(run.standard_output)) << run.standard_output;
 
   TBitmap expected;
   expected.SetPixelFormat(pf32bit);

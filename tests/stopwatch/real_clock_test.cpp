@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <cmath>
 
+#include "platform/runtime/int_to_str.h"
 #include "stopwatch/qox7components.h"
 
 namespace {
@@ -14,10 +15,12 @@ TEST(RealClocks, CalibrationTakesHalfASecondAndMarksMeasureForward) {
   const auto took = std::chrono::steady_clock::now() - before;
   EXPECT_GE(took, std::chrono::milliseconds(500));
 
-  // Right after creation: the calibration's whole milliseconds, at least 500 of them.
-  EXPECT_TRUE(std::regex_match(timer.ElapsedText(), std::regex("[0-9]+000[.,]0")))
-      << timer.ElapsedText();
-  EXPECT_GE(timer.ElapsedMicroseconds(), 499999.999);
+  // Right after creation: the calibration's whole milliseconds, at least 500 of them
+  // (the tests run in the C locale).
+  const double milliseconds = std::round(timer.ElapsedMicroseconds() / 1000);
+  EXPECT_GE(milliseconds, 500);
+  EXPECT_NEAR(timer.ElapsedMicroseconds(), milliseconds * 1000, 1e-3);
+  EXPECT_EQ(timer.ElapsedText(), IntToStr(static_cast<long long>(milliseconds) * 1000) + ".0");
 
   timer.Start();
   timer.Stop();
