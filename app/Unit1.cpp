@@ -1,6 +1,9 @@
 #include "app/Unit1.h"
 
 #include "app/Unit1_form.h"
+#include "platform/codecs/picture_files.h"
+#include "platform/runtime/file_name_parts.h"
+#include "platform/runtime/int_to_str.h"
 #include "platform/ui/component_classes.h"
 
 TForm1* Form1 = nullptr;
@@ -100,9 +103,43 @@ void TForm1::FormDestroy(TObject*) {
   ResultBitmap = nullptr;
 }
 
-void TForm1::BitBtn1Click(TObject*) {}
+void CreateSourceBitmap() {
+  SourceBitmap = new TBitmap;
+  SourceBitmap->SetWidth(400);
+  SourceBitmap->SetHeight(400);
+  SourceBitmap->SetPixelFormat(pf32bit);
+}
 
-void TForm1::BitBtn2Click(TObject*) {}
+void TForm1::BitBtn1Click(TObject*) {
+  msglabel->SetCaption("");
+  if (!OpenDialog1->Execute())
+    return;
+  if (!SourceBitmap)
+    CreateSourceBitmap();
+  ImageLoaded = false;
+  // By the name's extension: the JPEG or the BMP reader, then 32 bits per pixel; any
+  // other name reads nothing. An error ends the handler here with ImageLoaded false.
+  ImageLoaded = LoadPictureFile(*SourceBitmap, OpenDialog1->FileName);
+  if (ImageLoaded) {
+    msglabel->SetCaption("loaded: " + ExtractFileName(OpenDialog1->FileName));
+    ClearPaintBox(PaintBox1);
+    PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
+    StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));
+    StaticText2->SetCaption(IntToStr(SourceBitmap->Height()));
+  }
+}
+
+void TForm1::BitBtn2Click(TObject*) {
+  // Before the first "GO" there is nothing to store: no dialog, no file.
+  if (!ResultBitmap) {
+    msglabel->SetCaption("no result to store");
+    return;
+  }
+  if (!SaveDialog1->Execute())
+    return;
+  StoreBmpFile(*ResultBitmap, SaveDialog1->FileName);
+  msglabel->SetCaption("saved: " + ExtractFileName(SaveDialog1->FileName));
+}
 
 void TForm1::BitBtn3Click(TObject*) {}
 

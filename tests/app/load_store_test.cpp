@@ -1,0 +1,213 @@
+// "load" and "store" through the real window, with the file dialogs answered by the test.
+
+#include <QImage>
+#include <filesystem>
+
+#include "platform/codecs/picture_files.h"
+#include "tests/app/picture_fixtures.h"
+#include "tests/app/window_fixture.h"
+
+namespace {
+
+class LoadStoreTest : public WindowTest {
+ protected:
+  void Load(const std::string& path) {
+    AnswerDialogs({path});
+    Click(Form1->BitBtn1);
+  }
+  // The source view shows the pattern in its top-left width × height pixels, white beside.
+  bool SourceViewShowsPattern(int width, int height) {
+    const QImage shown = Grab();
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        const QRgb expected = x < width && y < height ? 0xFF000000u | PatternWord(x, y) : kWhite;
+        if (shown.pixel(8 + x, 144 + y) != expected) {
+          ADD_FAILURE() << "view pixel " << x << ", " << y;
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  PictureFolder folder;
+};
+
+}  // namespace
+
+TEST_F(LoadStoreTest, LoadingABmpShowsItsTopLeftCornerAndItsSize) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{5, 3}, Case{1000, 700}}) {
+    SCOPED_TRACE(c.width);
+    Load(folder.Bmp("picture.bmp", c.width, c.height));
+    EXPECT_TRUE(ImageLoaded);
+    ASSERT_NE(SourceBitmap, nullptr);
+    EXPECT_EQ(SourceBitmap->Width(), c.width);
+    EXPECT_EQ(SourceBitmap->Height(), c.height);
+    EXPECT_EQ(SourceBitmap->PixelFormat(), pf32bit);
+    EXPECT_EQ(SourceBitmap->Pixel(c.width - 1, c.height - 1),
+              PatternWord(c.width - 1, c.height - 1));
+    EXPECT_EQ(Form1->msglabel->Caption(), "loaded: picture.bmp");
+    EXPECT_EQ(Form1->StaticText1->Caption(), std::to_string(c.width));
+    EXPECT_EQ(Form1->StaticText2->Caption(), std::to_string(c.height));
+    EXPECT_TRUE(SourceViewShowsPattern(c.width, c.height));
+  }
+  // The load touches neither the result side nor the time text.
+  EXPECT_EQ(ResultBitmap, nullptr);
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kBtnFace));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(LoadStoreTest, HandMade24BitBmpLoadsWithZeroTopBytes) {
+  // 2 × 1 pixels, 24 bits, rows padded to 8 bytes: blue, green, red per pixel.
+  std::string file("BM", 2);
+  auto le32 = [&file](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      file += static_cast<char>(v >> (8 * i));
+  };
+  auto le16 = [&file](std::uint16_t v) {
+    file += static_cast<char>(v);
+    file += static_cast<char>(v >> 8);
+  };
+  le32(62), le32(0), le32(54), le32(40), le32(2), le32(1), le16(1), le16(24);
+  le32(0), le32(8), le32(0), le32(0), le32(0), le32(0);
+  file += std::string("\x01\x02\x03\x04\x05\x06\x00\x00", 8);
+  Load(folder.File("hand.BMP", file));
+  ASSERT_TRUE(ImageLoaded);
+  EXPECT_EQ(SourceBitmap->Pixel(0, 0), 0x030201u);
+  EXPECT_EQ(SourceBitmap->Pixel(1, 0), 0x060504u);
+  EXPECT_EQ(Grab().pixel(9, 144), 0xFF060504u);
+}
+
+TEST_F(LoadStoreTest, JpegLoadsUnderAnyCaseOfItsExtension) {
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(QColor(200, 40, 90));
+  const std::string path = folder.Path("photo.JPG");
+  if (!picture.save(QString::fromStdString(path), "JPEG", 100))
+    GTEST_SKIP() << "no JPEG writer";
+  Load(path);
+  ASSERT_TRUE(ImageLoaded);
+  EXPECT_EQ(SourceBitmap->Width(), 6);
+  EXPECT_EQ(SourceBitmap->Height(), 4);
+  EXPECT_EQ(SourceBitmap->Pixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: photo.JPG");
+}
+
+TEST_F(LoadStoreTest, ANameOfAnotherKindReadsNothingAndReportsNothing) {
+  Load(folder.Bmp("first.bmp", 5, 3));
+  ASSERT_TRUE(ImageLoaded);
+  Load(folder.Bmp("photo.jpeg", 7, 7));  // a BMP inside, but the name decides
+  EXPECT_FALSE(ImageLoaded);
+  EXPECT_EQ(Form1->msglabel->Caption(), "");
+  EXPECT_EQ(SourceBitmap->Width(), 5);
+  EXPECT_EQ(Form1->StaticText1->Caption(), "5");
+  EXPECT_EQ(Form1->StaticText2->Caption(), "3");
+  EXPECT_TRUE(SourceViewShowsPattern(5, 3));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(LoadStoreTest, CancellingTheLoadEmptiesTheStatusAndChangesNothingElse) {
+  Form1->msglabel->SetCaption("saved: x.bmp");
+  AnswerDialogs({std::nullopt});
+  Click(Form1->BitBtn1);
+  EXPECT_EQ(dialogs_shown, 1);
+  EXPECT_EQ(Form1->msglabel->Caption(), "");
+  EXPECT_EQ(SourceBitmap, nullptr);
+  EXPECT_FALSE(ImageLoaded);
+}
+
+TEST_F(LoadStoreTest, AFileThatCannotBeReadIsReportedAndLeavesTheOldPictureShown) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // null: no such file
+    std::string message_start;
+  };
+  const Case cases[] = {
+      {"missing.bmp", nullptr, "Cannot open file \""},
+      {"text.bmp", "this is not a bitmap at all, only text", "Bitmap image is not valid."},
+      {"short.bmp", "BM", "Stream read error."},
+      {"text.jpg", "this is not a JPEG file either", "JPEG error #"},
+  };
+  Load(folder.Bmp("first.bmp", 5, 3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    const std::string path = c.bytes ? folder.File(c.name, c.bytes) : folder.Path(c.name);
+    Load(path);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].substr(0, c.message_start.size()), c.message_start);
+    if (!c.bytes) {
+      EXPECT_NE(errors[0].find(path), std::string::npos);
+    }
+    EXPECT_FALSE(ImageLoaded);
+    EXPECT_EQ(SourceBitmap->Width(), 5);
+    EXPECT_EQ(SourceBitmap->Height(), 3);
+    EXPECT_EQ(Form1->msglabel->Caption(), "");
+    EXPECT_EQ(Form1->StaticText1->Caption(), "5");
+    EXPECT_TRUE(SourceViewShowsPattern(5, 3));
+  }
+}
+
+TEST_F(LoadStoreTest, TheFirstFailedLoadStillCreatesTheSourceBitmap) {
+  Load(folder.Path("missing.bmp"));
+  ASSERT_NE(SourceBitmap, nullptr);
+  EXPECT_EQ(SourceBitmap->Width(), 400);
+  EXPECT_EQ(SourceBitmap->Height(), 400);
+  EXPECT_EQ(SourceBitmap->PixelFormat(), pf32bit);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox1), kBtnFace));
+}
+
+TEST_F(LoadStoreTest, AnEmptyBmpLoadsAsAnEmptyPicture) {
+  Load(folder.File("empty.bmp", ""));
+  EXPECT_TRUE(ImageLoaded);
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: empty.bmp");
+  EXPECT_EQ(Form1->StaticText1->Caption(), "0");
+  EXPECT_EQ(Form1->StaticText2->Caption(), "0");
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox1), kWhite));
+}
+
+TEST_F(LoadStoreTest, StoreBeforeAnyResultAsksNothingAndWritesNothing) {
+  Click(Form1->BitBtn2);
+  EXPECT_EQ(dialogs_shown, 0);
+  EXPECT_EQ(Form1->msglabel->Caption(), "no result to store");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(LoadStoreTest, StoreWritesTheResultAddingTheDefaultExtension) {
+  ResultBitmap = new TBitmap;
+  FillWithPattern(*ResultBitmap, 4, 4);
+  struct Case {
+    const char* typed;
+    const char* written;
+  };
+  for (const Case c : {Case{"out.bmp", "out.bmp"}, Case{"typed", "typed.bmp"}}) {
+    AnswerDialogs({folder.Path(c.typed)});
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(Form1->msglabel->Caption(), std::string("saved: ") + c.written);
+    const std::string bytes = folder.Read(c.written);
+    ASSERT_EQ(bytes.size(), 118u) << c.written;
+    TBitmap stored;
+    LoadBmpFile(stored, folder.Path(c.written));
+    EXPECT_EQ(stored.Pixel(3, 0), PatternWord(3, 0));
+    EXPECT_EQ(stored.Pixel(0, 3), PatternWord(0, 3));
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(LoadStoreTest, CancelledOrFailedStoreLeavesTheStatusAsItWas) {
+  ResultBitmap = new TBitmap;
+  FillWithPattern(*ResultBitmap, 2, 2);
+  Form1->msglabel->SetCaption("loaded: a.bmp");
+  AnswerDialogs({std::nullopt});
+  Click(Form1->BitBtn2);
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: a.bmp");
+  const std::string unreachable = folder.Path("no/such/folder/out.bmp");
+  AnswerDialogs({unreachable});
+  Click(Form1->BitBtn2);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Cannot create file \"" + unreachable + "\"", 0), 0u) << errors[0];
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: a.bmp");
+  EXPECT_FALSE(std::filesystem::exists(unreachable));
+}
