@@ -1,7 +1,13 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "app/Unit1_form.h"
+#include "engine/expansion_unit.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/core/exception.h"
 #include "platform/runtime/file_name_parts.h"
 #include "platform/runtime/int_to_str.h"
 #include "platform/ui/component_classes.h"
@@ -141,6 +147,61 @@ void TForm1::BitBtn2Click(TObject*) {
   msglabel->SetCaption("saved: " + ExtractFileName(SaveDialog1->FileName));
 }
 
-void TForm1::BitBtn3Click(TObject*) {}
+namespace {
 
-void TForm1::VscrollbarChange(TObject*) {}
+// factor × size, or EOutOfMemory when the enlarged side would not fit a bitmap's size.
+int EnlargedSize(int factor, int size) {
+  const std::int64_t enlarged = static_cast<std::int64_t>(factor) * size;
+  if (enlarged > std::numeric_limits<int>::max())
+    throw EOutOfMemory();
+  return static_cast<int>(enlarged);
+}
+
+// The last position that still shows a whole view of the result; 0 for a result that fits.
+// The full integer range, so that every position of a very large result shows part of it.
+int ScrollRange(int result_size, int view_size) {
+  return std::max(result_size - view_size, 0);
+}
+
+}  // namespace
+
+void TForm1::BitBtn3Click(TObject*) {
+  if (!ImageLoaded) {
+    msglabel->SetCaption("no image loaded");
+    return;
+  }
+  const int k = SpeedButton1->Down() ? 2 : 3;
+  if (!ResultBitmap) {
+    ResultBitmap = new TBitmap;
+    ResultBitmap->SetPixelFormat(pf32bit);
+  }
+  ResultBitmap->SetWidth(EnlargedSize(k, SourceBitmap->Width()));
+  ResultBitmap->SetHeight(EnlargedSize(k, SourceBitmap->Height()));
+  ClearPaintBox(PaintBox2);
+  xtimer->Start();
+  if (k == 2) {
+    Expand2x(*ResultBitmap, *SourceBitmap);
+  } else {
+    Expand3x(*ResultBitmap, *SourceBitmap);
+  }
+  xtimer->Stop();
+  // Each of these settings that moves a position runs VscrollbarChange at once.
+  Hscrollbar->SetMax(ScrollRange(ResultBitmap->Width(), PaintBox2->Width()));
+  Hscrollbar->SetPosition(0);
+  Vscrollbar->SetMax(ScrollRange(ResultBitmap->Height(), PaintBox2->Height()));
+  Vscrollbar->SetPosition(0);
+  timelabel->SetCaption(xtimer->ElapsedText());
+  PaintBox2->Canvas().Draw(0, 0, *ResultBitmap);
+}
+
+void TForm1::VscrollbarChange(TObject*) {
+  // Before the first "GO" there is no result to copy from: the view stays as it is.
+  if (!ResultBitmap)
+    return;
+  const int w = PaintBox2->Width();
+  const int h = PaintBox2->Height();
+  const int x = Hscrollbar->Position();
+  const int y = Vscrollbar->Position();
+  // Where the rectangle reaches past the result, the view shows white.
+  PaintBox2->Canvas().CopyRect(Rect(0, 0, w, h), *ResultBitmap, Rect(x, y, x + w, y + h));
+}

@@ -1,0 +1,237 @@
+// "GO" and the scrolled result view through the real window, with pictures loaded from
+// files.
+
+#include <QScrollBar>
+
+#include "engine/expansion_unit.h"
+#include "platform/codecs/picture_files.h"
+#include "tests/app/picture_fixtures.h"
+#include "tests/app/window_fixture.h"
+
+namespace {
+
+class GoTest : public WindowTest {
+ protected:
+  void Load(int width, int height) {
+    AnswerDialogs({folder.Bmp("source.bmp", width, height)});
+    Click(Form1->BitBtn1);
+    ASSERT_TRUE(ImageLoaded);
+  }
+  void Go(int factor) {
+    Click(factor == 2 ? Form1->SpeedButton1 : Form1->SpeedButton2);
+    Click(Form1->BitBtn3);
+  }
+  static void UserMoves(TScrollBar* bar, QAbstractSlider::SliderAction action) {
+    static_cast<QScrollBar*>(bar->Widget())->triggerAction(action);
+  }
+  // The result view shows result pixel (left + i, top + j) at (i, j) wherever that lies in
+  // the result, and white elsewhere.
+  bool ViewShowsResultFrom(int left, int top) {
+    const QImage shown = Grab();
+    for (int j = 0; j < 800; ++j) {
+      for (int i = 0; i < 800; ++i) {
+        const int x = left + i;
+        const int y = top + j;
+        const bool inside = x < ResultBitmap->Width() && y < ResultBitmap->Height();
+        const QRgb expected = inside ? 0xFF000000u | ResultBitmap->Pixel(x, y) : kWhite;
+        if (shown.pixel(432 + i, 16 + j) != expected) {
+          ADD_FAILURE() << "view pixel " << i << ", " << j;
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  // The engine's own enlargement of the loaded source.
+  static TBitmap Expected(int factor) {
+    TBitmap expected;
+    expected.SetPixelFormat(pf32bit);
+    expected.SetSize(factor * SourceBitmap->Width(), factor * SourceBitmap->Height());
+    factor == 2 ? Expand2x(expected, *SourceBitmap) : Expand3x(expected, *SourceBitmap);
+    return expected;
+  }
+  static bool ResultEquals(const TBitmap& expected) {
+    if (ResultBitmap->Width() != expected.Width() || ResultBitmap->Height() != expected.Height()) {
+      return false;
+    }
+    for (int y = 0; y < expected.Height(); ++y) {
+      for (int x = 0; x < expected.Width(); ++x) {
+        if (ResultBitmap->Pixel(x, y) != expected.Pixel(x, y))
+          return false;
+      }
+    }
+    return true;
+  }
+  PictureFolder folder;
+};
+
+enum class NothingLoaded { AtStart, AfterSourceClear, AfterOtherKindOfName };
+
+class GoWithoutPictureTest : public GoTest, public ::testing::WithParamInterface<NothingLoaded> {};
+
+}  // namespace
+
+TEST_P(GoWithoutPictureTest, AnswersNoImageLoadedAndChangesNothingElse) {
+  switch (GetParam()) {
+    case NothingLoaded::AtStart:
+      break;
+    case NothingLoaded::AfterSourceClear:
+      Load(5, 5);
+      Click(Form1->BitBtn5);
+      break;
+    case NothingLoaded::AfterOtherKindOfName:
+      AnswerDialogs({folder.Bmp("photo.jpeg", 5, 5)});
+      Click(Form1->BitBtn1);
+      break;
+  }
+  Form1->timelabel->SetCaption("12.5");
+  // A move before the first "GO" has no result to show: the view stays as it is.
+  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderSingleStepAdd);
+  Click(Form1->BitBtn3);
+  EXPECT_EQ(Form1->msglabel->Caption(), "no image loaded");
+  EXPECT_EQ(ResultBitmap, nullptr);
+  EXPECT_EQ(Form1->timelabel->Caption(), "12.5");
+  EXPECT_EQ(Form1->Hscrollbar->Max(), 100);
+  EXPECT_EQ(Form1->Vscrollbar->Max(), 100);
+  EXPECT_EQ(Form1->Vscrollbar->Position(), 1);
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kBtnFace));
+  EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoWithoutPictureTest,
+                         ::testing::Values(NothingLoaded::AtStart, NothingLoaded::AfterSourceClear,
+                                           NothingLoaded::AfterOtherKindOfName));
+
+TEST_F(GoTest, TwoFoldOfFourHundredByThreeHundredFillsTheTopOfTheView) {
+  Load(400, 300);
+  Go(2);
+  ASSERT_NE(ResultBitmap, nullptr);
+  EXPECT_EQ(ResultBitmap->PixelFormat(), pf32bit);
+  EXPECT_TRUE(ResultEquals(Expected(2)));
+  EXPECT_EQ(Form1->Hscrollbar->Max(), 0);
+  EXPECT_EQ(Form1->Vscrollbar->Max(), 0);
+  EXPECT_EQ(Form1->Hscrollbar->Position(), 0);
+  EXPECT_EQ(Form1->Vscrollbar->Position(), 0);
+  EXPECT_TRUE(ViewShowsResultFrom(0, 0));  // white below row 600
+  EXPECT_NE(Form1->timelabel->Caption(), "");
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: source.bmp");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(GoTest, ThreeFoldOfFourHundredSquareScrollsFourHundredEachWay) {
+  Load(400, 400);
+  Go(3);
+  EXPECT_EQ(ResultBitmap->Width(), 1200);
+  EXPECT_EQ(ResultBitmap->Height(), 1200);
+  EXPECT_TRUE(ResultEquals(Expected(3)));
+  EXPECT_EQ(Form1->Hscrollbar->Max(), 400);
+  EXPECT_EQ(Form1->Vscrollbar->Max(), 400);
+  EXPECT_TRUE(ViewShowsResultFrom(0, 0));
+
+  // A thumb at its end shows the last 800 columns, then the last 800 rows.
+  UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(Form1->Hscrollbar->Position(), 400);
+  EXPECT_TRUE(ViewShowsResultFrom(400, 0));
+  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderToMaximum);
+  EXPECT_TRUE(ViewShowsResultFrom(400, 400));
+  // One arrow click moves the view by one pixel.
+  UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderSingleStepSub);
+  EXPECT_TRUE(ViewShowsResultFrom(399, 400));
+  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderPageStepSub);
+  EXPECT_TRUE(ViewShowsResultFrom(399, 399));
+}
+
+TEST_F(GoTest, ScrollRangeFollowsTheResultsSize) {
+  struct Case {
+    int width, height, factor, h_max, v_max;
+  };
+  const Case cases[] = {
+      {267, 100, 3, 1, 0},  // 801 wide
+      {400, 401, 2, 0, 2},  // exactly 800 wide, 802 high
+      {401, 401, 2, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    Load(c.width, c.height);
+    Go(c.factor);
+    EXPECT_EQ(Form1->Hscrollbar->Max(), c.h_max);
+    EXPECT_EQ(Form1->Vscrollbar->Max(), c.v_max);
+  }
+  UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderToMaximum);
+  EXPECT_TRUE(ViewShowsResultFrom(2, 0));
+}
+
+TEST_F(GoTest, GoAfterScrollingReturnsToTheTopLeftCornerThroughNestedCopies) {
+  Load(400, 400);
+  Go(3);
+  UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderToMaximum);
+  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderToMaximum);
+  // Watch the notifications that "GO" raises while it sets the ranges.
+  struct Copy {
+    int result_width, x, y;
+  };
+  std::vector<Copy> copies;
+  for (TScrollBar* bar : {Form1->Hscrollbar, Form1->Vscrollbar}) {
+    bar->OnChange = [&copies, handler = bar->OnChange](TObject* sender) {
+      copies.push_back(
+          {ResultBitmap->Width(), Form1->Hscrollbar->Position(), Form1->Vscrollbar->Position()});
+      handler(sender);
+    };
+  }
+  Go(2);  // 800 × 800: both ranges shrink to 0
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].result_width, 800);
+  EXPECT_EQ(copies[0].x, 0);
+  EXPECT_EQ(copies[0].y, 400);
+  EXPECT_EQ(copies[1].y, 0);
+  EXPECT_EQ(Form1->Hscrollbar->Position(), 0);
+  EXPECT_EQ(Form1->Vscrollbar->Position(), 0);
+  EXPECT_TRUE(ResultEquals(Expected(2)));
+  EXPECT_TRUE(ViewShowsResultFrom(0, 0));
+}
+
+TEST_F(GoTest, ResultClearThenAScrollMoveBringsTheResultBack) {
+  Load(400, 400);
+  Go(3);
+  Click(Form1->BitBtn4);
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
+  EXPECT_EQ(Form1->timelabel->Caption(), "");
+  // A new load without "GO" leaves the result in place too.
+  Load(10, 10);
+  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(ResultBitmap->Width(), 1200);
+  EXPECT_TRUE(ViewShowsResultFrom(0, 1));
+}
+
+TEST_F(GoTest, StoreAfterGoWritesTheEnlargement) {
+  Load(2, 2);
+  Go(2);
+  AnswerDialogs({folder.Path("result.bmp")});
+  Click(Form1->BitBtn2);
+  EXPECT_EQ(Form1->msglabel->Caption(), "saved: result.bmp");
+  EXPECT_EQ(folder.Read("result.bmp").size(), 118u);
+  TBitmap stored;
+  LoadBmpFile(stored, folder.Path("result.bmp"));
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(stored.Pixel(x, y), ResultBitmap->Pixel(x, y));
+  }
+}
+
+TEST_F(GoTest, AnEngineErrorStopsGoWithTheViewWhiteAndTheRestAsItWas) {
+  Load(400, 400);
+  Go(3);
+  const std::string time = Form1->timelabel->Caption();
+  Load(5, 1);  // one row: the engine refuses it
+  Go(2);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Scan line index out of range.");
+  EXPECT_EQ(ResultBitmap->Width(), 10);
+  EXPECT_EQ(ResultBitmap->Height(), 2);
+  EXPECT_EQ(Form1->timelabel->Caption(), time);
+  EXPECT_EQ(Form1->Hscrollbar->Max(), 400);
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
+  // A scroll move now reaches past the small result: white there, nothing read outside.
+  UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_TRUE(ViewShowsResultFrom(1, 0));
+}
