@@ -12,17 +12,20 @@ enum class PictureFileKind { Bmp, Jpeg, Unsupported };
 // Decided by the name's extension alone: ".bmp" or ".jpg" in any case of letters.
 PictureFileKind PictureFileKindOf(const std::string& file_name);
 
-// Reads a BMP file into `bitmap`: its size, its pixels and the file's pixel format. On any
-// error the bitmap is left as it was. Errors: EFOpenError ("Cannot open file "%s". %s"),
-// EInvalidGraphic ("Bitmap image is not valid"), EReadError ("Stream read error"),
-// EOutOfMemory ("Out of memory").
+// Reads a BMP file into `bitmap`: its size, its pixels and the file's pixel format; the
+// bitmap keeps its storage order. On any error the bitmap is left as it was. An empty file
+// is a picture of 0 × 0. Pixels come out as words with a top byte of 0, except in 32-bit
+// files without masks, whose words are taken whole. Indices beyond the colour table give
+// black, and so does every pixel the data do not reach (short files, run-length skips).
+// Errors: EFOpenError ("Cannot open file "%s". %s"), EInvalidGraphic ("Bitmap image is not
+// valid"), EReadError ("Stream read error"), EOutOfMemory ("Out of memory").
 void LoadBmpFile(TBitmap& bitmap, const std::string& path);
 
 // Reads a JPEG file into `bitmap`: the header is read first and the bitmap takes the
-// picture's width, then its height (keeping its pixel format), then the picture is decoded
-// into it. A header that cannot be read leaves the bitmap as it was; data that cannot be
-// decoded leaves it at the new size. Errors: EFOpenError, EJPEG ("JPEG error #%d"),
-// EOutOfMemory.
+// picture's size in one step (keeping its pixel format), then the picture is decoded into
+// it. A header that cannot be read, or a size that cannot be allocated, leaves the bitmap as
+// it was; data that cannot be decoded leave it at the new size. Errors: EFOpenError, EJPEG
+// ("JPEG error #%d" with libjpeg's message code), EOutOfMemory.
 void LoadJpegFile(TBitmap& bitmap, const std::string& path);
 
 // The load steps shared by every caller: by the name's kind, LoadJpegFile or LoadBmpFile,
@@ -30,9 +33,10 @@ void LoadJpegFile(TBitmap& bitmap, const std::string& path);
 // nothing, for any other kind of name.
 bool LoadPictureFile(TBitmap& bitmap, const std::string& path);
 
-// Writes `bitmap` as an uncompressed 32-bit BMP file with a 54-byte header, rows bottom-up.
-// The file is written under a temporary name in the target's folder and renamed over the
-// target only when complete, so a failed store leaves any earlier file intact. Errors:
-// EFCreateError ("Cannot create file "%s". %s", naming `path`), EWriteError
-// ("Stream write error").
+// Writes `bitmap` as an uncompressed 32-bit BMP file with a 54-byte header, rows bottom-up,
+// each word's four bytes as held. The file is written under a temporary name in the
+// target's folder and renamed over the target only when complete, so a failed store leaves
+// any earlier file intact; a replaced file keeps its permission bits, a new one gets 0666
+// less the umask, and a symbolic link stays, its target replaced. Errors: EFCreateError
+// ("Cannot create file "%s". %s", naming `path`), EWriteError ("Stream write error").
 void StoreBmpFile(const TBitmap& bitmap, const std::string& path);
