@@ -6,85 +6,159 @@
 
 #include "engine/fast_passes.h"
 
-#include <cstring>
+#include <algorithm>
+#include <initializer_list>
 
 #include "engine/fast_row_kernels.h"
+#include "engine/fast_streamed_row.h"
 #include "engine/fast_word_blends.h"
-
-namespace {
-
-using Word = std::uint32_t;
-
-void CopyRow(Word* to, const Word* from, std::size_t words) {
-  std::memcpy(to, from, words * sizeof(Word));
-}
-
-}  // namespace
 
 bool ProcessorHasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
 
+bool ProcessorHasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
 const FastRowKernels& ChosenRowKernels() {
-  static const FastRowKernels& kernels = ProcessorHasAvx2() ? Avx2RowKernels() : Sse2RowKernels();
+  static const FastRowKernels& kernels = ProcessorHasAvx512() ? Avx512RowKernels()
+                                         : ProcessorHasAvx2() ? Avx2RowKernels()
+                                                              : Sse2RowKernels();
   return kernels;
 }
+
+namespace {
+
+using Word = std::uint32_t;
+
+// Cells per call of a buffering kernel: a chunk's words stay in the first-level cache until
+// they are streamed on.
+constexpr std::size_t kChunkCells = 512;
+static_assert(3 * kChunkCells + 3 <= StreamedRow::kChunkWords);
+
+// One destination row: `first` words, then `cells` cells of `words_per_cell` words each that
+// `fill(out, first_cell, count)` computes, then `last` words.
+template <class Fill>
+void WriteRow(Word* destination, std::initializer_list<Word> first, std::size_t cells,
+              std::size_t words_per_cell, std::initializer_list<Word> last, bool direct,
+              Fill fill) {
+  if (direct) {
+    Word* at = std::copy(first.begin(), first.end(), destination);
+    fill(at, 0, cells);
+    std::copy(last.begin(), last.end(), at + words_per_cell * cells);
+    return;
+  }
+  StreamedRow out(destination);
+  for (Word word : first)
+    out.Put(word);
+  for (std::size_t at = 0; at < cells; at += kChunkCells) {
+    const std::size_t count = std::min(kChunkCells, cells - at);
+    fill(out.Space(), at, count);
+    out.Advance(words_per_cell * count);
+  }
+  for (Word word : last)
+    out.Put(word);
+  out.Finish();
+}
+
+// Two-fold row of placed pixels: s[c], HalfMix(s[c], s[c + 1]); the last pixel twice.
+void PlainRow2x(Word* destination, const Word* s, std::size_t cells,
+                const FastRowKernels& kernels) {
+  WriteRow(destination, {}, cells, 2, {s[cells], s[cells]}, kernels.streams_to_destination,
+           [&](Word* out, std::size_t at, std::size_t count) {
+             kernels.plain_cells_2x(out, s + at, count);
+           });
+}
+
+// Two-fold row between source rows s and t; its last two words are the HalfMix of the last
+// column.
+void BlendRow2x(Word* destination, const Word* s, const Word* t, std::size_t cells,
+                const FastRowKernels& kernels) {
+  const Word edge = FastHalfMixWord(s[cells], t[cells]);
+  WriteRow(destination, {}, cells, 2, {edge, edge}, kernels.streams_to_destination,
+           [&](Word* out, std::size_t at, std::size_t count) {
+             kernels.blend_cells_2x(out, s + at, t + at, count);
+           });
+}
+
+// Three-fold row of placed pixels: s[0], then s[c] and the ThirdMix pair of s[c] and s[c + 1]
+// for each cell, then the last pixel twice.
+void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
+                const FastRowKernels& kernels) {
+  WriteRow(destination, {s[0]}, cells, 3, {s[cells], s[cells]}, kernels.streams_to_destination,
+           [&](Word* out, std::size_t at, std::size_t count) {
+             kernels.plain_cells_3x(out, s + at, count);
+           });
+}
+
+// The two rows between source rows s and t; each begins with its first blend twice and ends
+// with the ThirdMix of the last column twice.
+void BlendRows3x(Word* upper_destination, Word* lower_destination, const Word* s, const Word* t,
+                 std::size_t cells, const FastRowKernels& kernels) {
+  const Word upper_first = FastThirdMixWord(s[0], t[0]);
+  const Word lower_first = FastThirdMixWord(t[0], s[0]);
+  const Word upper_last = FastThirdMixWord(s[cells], t[cells]);
+  const Word lower_last = FastThirdMixWord(t[cells], s[cells]);
+  if (kernels.streams_to_destination) {
+    upper_destination[0] = upper_first;
+    lower_destination[0] = lower_first;
+    kernels.blend_cells_3x(upper_destination + 1, lower_destination + 1, s, t, cells);
+    upper_destination[3 * cells + 1] = upper_destination[3 * cells + 2] = upper_last;
+    lower_destination[3 * cells + 1] = lower_destination[3 * cells + 2] = lower_last;
+    return;
+  }
+  StreamedRow upper(upper_destination), lower(lower_destination);
+  upper.Put(upper_first);
+  lower.Put(lower_first);
+  for (std::size_t at = 0; at < cells; at += kChunkCells) {
+    const std::size_t count = std::min(kChunkCells, cells - at);
+    kernels.blend_cells_3x(upper.Space(), lower.Space(), s + at, t + at, count);
+    upper.Advance(3 * count);
+    lower.Advance(3 * count);
+  }
+  upper.Put(upper_last);
+  upper.Put(upper_last);
+  lower.Put(lower_last);
+  lower.Put(lower_last);
+  upper.Finish();
+  lower.Finish();
+}
+
+}  // namespace
 
 void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels) {
   const SourcePlane& source = planes.source;
   const DestinationPlane& destination = planes.destination;
-  const std::size_t width = source.width, height = source.height;
-  const std::size_t cells = width - 1, edge = 2 * width - 2;
+  const std::size_t height = source.height, cells = source.width - 1;
 
   for (std::size_t r = 0; r + 1 < height; ++r) {
-    const Word* s = source.Row(r);
-    const Word* t = source.Row(r + 1);
-    Word* even = destination.Row(2 * r);
-    Word* odd = destination.Row(2 * r + 1);
-    kernels.plain_cells_2x(even, s, cells);
-    even[edge] = even[edge + 1] = s[cells];
-    kernels.blend_cells_2x(odd, s, t, cells);
-    odd[edge] = odd[edge + 1] = FastHalfMixWord(s[cells], t[cells]);
+    PlainRow2x(destination.Row(2 * r), source.Row(r), cells, kernels);
+    BlendRow2x(destination.Row(2 * r + 1), source.Row(r), source.Row(r + 1), cells, kernels);
   }
   const Word* last = source.Row(height - 1);
-  Word* top = destination.Row(2 * height - 2);
-  kernels.plain_cells_2x(top, last, cells);
-  top[edge] = top[edge + 1] = last[cells];
-  CopyRow(destination.Row(2 * height - 1), top, 2 * width);
+  PlainRow2x(destination.Row(2 * height - 2), last, cells, kernels);
+  PlainRow2x(destination.Row(2 * height - 1), last, cells, kernels);
+  StreamingDone();
 }
 
 void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels) {
   const SourcePlane& source = planes.source;
   const DestinationPlane& destination = planes.destination;
-  const std::size_t width = source.width, height = source.height;
-  const std::size_t cells = width - 1, edge = 3 * width - 2;
+  const std::size_t height = source.height, cells = source.width - 1;
 
-  // A row of placed pixels and the blends between them along the row.
-  const auto plain_row = [&](Word* out, const Word* s) {
-    out[0] = s[0];
-    kernels.plain_cells_3x(out + 1, s, cells);
-    out[edge] = out[edge + 1] = s[cells];
-  };
-
-  plain_row(destination.Row(1), source.Row(0));
-  CopyRow(destination.Row(0), destination.Row(1), 3 * width);
+  PlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
   for (std::size_t r = 0; r + 1 < height; ++r) {
-    const Word* s = source.Row(r);
-    const Word* t = source.Row(r + 1);
-    if (r > 0)
-      plain_row(destination.Row(3 * r + 1), s);
-    Word* upper = destination.Row(3 * r + 2);
-    Word* lower = destination.Row(3 * r + 3);
-    kernels.blend_cells_3x(upper + 1, lower + 1, s, t, cells);
-    upper[0] = upper[1];
-    lower[0] = lower[1];
-    upper[edge] = upper[edge + 1] = FastThirdMixWord(s[cells], t[cells]);
-    lower[edge] = lower[edge + 1] = FastThirdMixWord(t[cells], s[cells]);
+    PlainRow3x(destination.Row(3 * r + 1), source.Row(r), cells, kernels);
+    BlendRows3x(destination.Row(3 * r + 2), destination.Row(3 * r + 3), source.Row(r),
+                source.Row(r + 1), cells, kernels);
   }
-  Word* last = destination.Row(3 * height - 2);
-  plain_row(last, source.Row(height - 1));
-  CopyRow(destination.Row(3 * height - 1), last, 3 * width);
+  const Word* last = source.Row(height - 1);
+  PlainRow3x(destination.Row(3 * height - 2), last, cells, kernels);
+  PlainRow3x(destination.Row(3 * height - 1), last, cells, kernels);
+  StreamingDone();
 }
 
 void FastExpand2xPasses(const ExpansionPlanes& planes) {

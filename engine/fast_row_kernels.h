@@ -19,13 +19,18 @@ struct FastRowKernels {
   // into lower.
   void (*blend_cells_3x)(std::uint32_t* upper, std::uint32_t* lower, const std::uint32_t* s,
                          const std::uint32_t* t, std::size_t count);
+  // True where the kernels write the destination rows themselves with streaming stores; the
+  // others write to a buffer in the first-level cache that the passes stream on.
+  bool streams_to_destination = false;
 };
 
 // Baseline x86-64 (SSE2): always present.
 const FastRowKernels& Sse2RowKernels();
-// AVX2: call only where the processor has it.
+// AVX2, and AVX-512 F and BW: call each only where the processor has it.
 const FastRowKernels& Avx2RowKernels();
+const FastRowKernels& Avx512RowKernels();
 bool ProcessorHasAvx2();
+bool ProcessorHasAvx512();
 // The set that the fast passes use on this processor.
 const FastRowKernels& ChosenRowKernels();
 

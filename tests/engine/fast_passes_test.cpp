@@ -34,6 +34,8 @@ std::vector<KernelSet> KernelSetsOfThisProcessor() {
   std::vector<KernelSet> sets{{"SSE2", &Sse2RowKernels()}};
   if (ProcessorHasAvx2())
     sets.push_back({"AVX2", &Avx2RowKernels()});
+  if (ProcessorHasAvx512())
+    sets.push_back({"AVX-512", &Avx512RowKernels()});
   return sets;
 }
 
@@ -169,7 +171,9 @@ TEST_P(FastPassesTest, PicturesFullOfDecimalTiesMatchTheReference) {
 }
 
 TEST(FastPasses, ThePublicRoutinesUseTheBestKernelsOfThisProcessor) {
-  EXPECT_EQ(&ChosenRowKernels(), ProcessorHasAvx2() ? &Avx2RowKernels() : &Sse2RowKernels());
+  EXPECT_EQ(&ChosenRowKernels(), ProcessorHasAvx512() ? &Avx512RowKernels()
+                                 : ProcessorHasAvx2() ? &Avx2RowKernels()
+                                                      : &Sse2RowKernels());
   const Picture source = TieHeavyPicture(41, 9, 5);
   for (unsigned factor : {2u, 3u}) {
     const TBitmap source_bitmap = BitmapOf(source);

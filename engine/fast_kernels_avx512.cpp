@@ -1,0 +1,273 @@
+// Row kernels for processors with AVX-512 F and BW; this file alone is built for them and is
+// entered only after the processor has been asked. Sixteen cells per step: two-fold from byte
+// averages, three-fold in single precision with one colour channel of sixteen pixels per
+// vector.
+// These kernels write the destination themselves: their words leave the registers in the
+// row's order and are realigned to 64-byte lines and stored with non-temporal stores.
+
+#include <immintrin.h>
+
+// g++ 12's AVX-512 intrinsics start from deliberately undefined vectors, which its flow
+// analysis reports as uninitialised once they are inlined here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "engine/fast_row_kernels.h"
+#include "engine/fast_word_blends.h"
+
+namespace {
+
+using Word = std::uint32_t;
+
+struct IndexTable {
+  alignas(64) int lanes[16];
+};
+
+__m512i Load(const IndexTable& table) {
+  return _mm512_load_si512(table.lanes);
+}
+
+// The words of one row in order, sixteen at a time: the words before the first 64-byte
+// boundary and those after the last full line with plain masked stores, every line between
+// with one non-temporal store of the tail of one vector and the head of the next.
+class AlignedStream {
+ public:
+  explicit AlignedStream(Word* base)
+      : base_(base),
+        lead_(static_cast<unsigned>((64 - (reinterpret_cast<std::uintptr_t>(base) & 63)) & 63) / 4),
+        shift_(_mm512_add_epi32(
+            _mm512_set1_epi32(static_cast<int>(lead_)),
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))) {}
+
+  void Push(__m512i words) {
+    if (pushed_ == 0)
+      _mm512_mask_storeu_epi32(base_, static_cast<__mmask16>((1u << lead_) - 1), words);
+    else
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(base_ + lead_ + 16 * (pushed_ - 1)),
+                          _mm512_permutex2var_epi32(pending_, shift_, words));
+    pending_ = words;
+    ++pushed_;
+  }
+
+  // Stores what no line has taken yet; returns the number of words written in all.
+  std::size_t Finish() {
+    if (pushed_ == 0)
+      return 0;
+    _mm512_mask_storeu_epi32(base_ + 16 * (pushed_ - 1), static_cast<__mmask16>(0xFFFFu << lead_),
+                             pending_);
+    return 16 * pushed_;
+  }
+
+ private:
+  Word* base_;
+  unsigned lead_;  // words before the first 64-byte boundary
+  __m512i shift_;  // lanes lead_ to lead_ + 15 of two vectors side by side
+  __m512i pending_ = _mm512_setzero_si512();
+  std::size_t pushed_ = 0;
+};
+
+__m512i Load16(const Word* p) {
+  return _mm512_loadu_si512(p);
+}
+
+__m512i LowBits() {
+  return _mm512_set1_epi8(1);
+}
+__m512i ChannelMask() {
+  return _mm512_set1_epi32(0x00FFFFFF);
+}
+
+// Channel means rounded down: the byte average rounds up, so take back the odd bit.
+__m512i HalfMix16(__m512i p, __m512i q) {
+  const __m512i up = _mm512_avg_epu8(p, q);
+  return _mm512_and_si512(_mm512_sub_epi8(up, _mm512_and_si512(_mm512_xor_si512(p, q), LowBits())),
+                          ChannelMask());
+}
+
+// Means of four rounded up, from averages of averages: those overshoot by one exactly when
+// both pair sums and the sum of the two averages are odd.
+__m512i QuarterMix16(__m512i p, __m512i q, __m512i s, __m512i t) {
+  const __m512i pq = _mm512_avg_epu8(p, q);
+  const __m512i st = _mm512_avg_epu8(s, t);
+  const __m512i over = _mm512_and_si512(
+      _mm512_and_si512(_mm512_xor_si512(p, q), _mm512_xor_si512(s, t)), _mm512_xor_si512(pq, st));
+  return _mm512_and_si512(
+      _mm512_sub_epi8(_mm512_avg_epu8(pq, st), _mm512_and_si512(over, LowBits())), ChannelMask());
+}
+
+// Lanes that take words 0-7 (half 0) or 8-15 (half 1) of `even` and `odd` alternately.
+constexpr IndexTable AlternateIndex(int half) {
+  IndexTable table{};
+  for (int i = 0; i < 16; ++i)
+    table.lanes[i] = (i & 1) * 16 + 8 * half + i / 2;
+  return table;
+}
+constexpr IndexTable kAlternate[2] = {AlternateIndex(0), AlternateIndex(1)};
+
+void PushPairs(AlignedStream& out, __m512i even, __m512i odd, __m512i first, __m512i second) {
+  out.Push(_mm512_permutex2var_epi32(even, first, odd));
+  out.Push(_mm512_permutex2var_epi32(even, second, odd));
+}
+
+void PlainCells2x(Word* out, const Word* s, std::size_t count) {
+  const __m512i first = Load(kAlternate[0]), second = Load(kAlternate[1]);
+  AlignedStream stream(out);
+  std::size_t c = 0;
+  for (; c + 16 <= count; c += 16) {
+    const __m512i current = Load16(s + c);
+    PushPairs(stream, current, HalfMix16(current, Load16(s + c + 1)), first, second);
+  }
+  stream.Finish();
+  PlainCells2xTail(out, s, c, count);
+}
+
+void BlendCells2x(Word* out, const Word* s, const Word* t, std::size_t count) {
+  const __m512i first = Load(kAlternate[0]), second = Load(kAlternate[1]);
+  AlignedStream stream(out);
+  std::size_t c = 0;
+  for (; c + 16 <= count; c += 16) {
+    const __m512i current = Load16(s + c), below = Load16(t + c);
+    PushPairs(stream, HalfMix16(current, below),
+              QuarterMix16(current, Load16(s + c + 1), below, Load16(t + c + 1)), first, second);
+  }
+  stream.Finish();
+  BlendCells2xTail(out, s, t, c, count);
+}
+
+// Sixteen pixels' colour channels, one channel per vector, in single precision.
+struct ChannelPlanes {
+  __m512 blue, green, red;
+};
+
+ChannelPlanes PlanesOf(__m512i words) {
+  const __m512i byte = _mm512_set1_epi32(0xFF);
+  return {_mm512_cvtepi32_ps(_mm512_and_si512(words, byte)),
+          _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(words, 8), byte)),
+          _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(words, 16), byte))};
+}
+
+ChannelPlanes Scaled(const ChannelPlanes& planes, __m512 weight) {
+  return {_mm512_mul_ps(planes.blue, weight), _mm512_mul_ps(planes.green, weight),
+          _mm512_mul_ps(planes.red, weight)};
+}
+
+ChannelPlanes Sum(const ChannelPlanes& a, const ChannelPlanes& b) {
+  return {_mm512_add_ps(a.blue, b.blue), _mm512_add_ps(a.green, b.green),
+          _mm512_add_ps(a.red, b.red)};
+}
+
+// Each channel rounded to the nearest integer, ties to even, and packed into words with a
+// top byte of 0.
+__m512i WordsOf(const ChannelPlanes& sums) {
+  const __m512i blue = _mm512_cvtps_epi32(sums.blue);
+  const __m512i green = _mm512_slli_epi32(_mm512_cvtps_epi32(sums.green), 8);
+  const __m512i red = _mm512_slli_epi32(_mm512_cvtps_epi32(sums.red), 16);
+  return _mm512_ternarylogic_epi32(blue, green, red, 0xFE);  // blue | green | red
+}
+
+__m512i TwoWeightWords(const ChannelPlanes& nearer, const ChannelPlanes& farther) {
+  return WordsOf(Sum(nearer, farther));
+}
+
+__m512i FourWeightWords(const ChannelPlanes& nearest, const ChannelPlanes& upper_adjacent,
+                        const ChannelPlanes& lower_adjacent, const ChannelPlanes& farthest) {
+  return WordsOf(Sum(Sum(Sum(nearest, upper_adjacent), lower_adjacent), farthest));
+}
+
+// Output vector v of the 48 interleaved words (word n = 3k + j is kind j of cell k): lanes
+// from kinds 0 and 1 side by side, and the lanes that kind 2 fills instead.
+constexpr IndexTable FirstTwoKindsIndex(int v) {
+  IndexTable table{};
+  for (int i = 0; i < 16; ++i) {
+    const int n = 16 * v + i;
+    table.lanes[i] = n % 3 == 2 ? 0 : (n % 3) * 16 + n / 3;
+  }
+  return table;
+}
+constexpr IndexTable ThirdKindIndex(int v) {
+  IndexTable table{};
+  for (int i = 0; i < 16; ++i) {
+    const int n = 16 * v + i;
+    table.lanes[i] = n % 3 == 2 ? n / 3 : 0;
+  }
+  return table;
+}
+constexpr __mmask16 ThirdKindLanes(int v) {
+  unsigned mask = 0;
+  for (int i = 0; i < 16; ++i)
+    if ((16 * v + i) % 3 == 2)
+      mask |= 1u << i;
+  return static_cast<__mmask16>(mask);
+}
+constexpr IndexTable kFirstTwo[3] = {FirstTwoKindsIndex(0), FirstTwoKindsIndex(1),
+                                     FirstTwoKindsIndex(2)};
+constexpr IndexTable kThird[3] = {ThirdKindIndex(0), ThirdKindIndex(1), ThirdKindIndex(2)};
+constexpr __mmask16 kThirdLanes[3] = {ThirdKindLanes(0), ThirdKindLanes(1), ThirdKindLanes(2)};
+
+// Pushes out[3k + j] = word k of kind j, for the sixteen cells k.
+class ThreeKindInterleaver {
+ public:
+  ThreeKindInterleaver()
+      : first_two_{Load(kFirstTwo[0]), Load(kFirstTwo[1]), Load(kFirstTwo[2])},
+        third_{Load(kThird[0]), Load(kThird[1]), Load(kThird[2])} {}
+
+  void Push(AlignedStream& out, __m512i kind0, __m512i kind1, __m512i kind2) const {
+    for (int v = 0; v < 3; ++v)
+      out.Push(_mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(kind0, first_two_[v], kind1),
+                                             kThirdLanes[v], third_[v], kind2));
+  }
+
+ private:
+  __m512i first_two_[3], third_[3];
+};
+
+void PlainCells3x(Word* out, const Word* s, std::size_t count) {
+  const __m512 near = _mm512_set1_ps(kFastNear2), far = _mm512_set1_ps(kFastFar2);
+  const ThreeKindInterleaver interleave;
+  AlignedStream stream(out);
+  std::size_t c = 0;
+  for (; c + 16 <= count; c += 16) {
+    const __m512i placed = Load16(s + c);
+    const ChannelPlanes current = PlanesOf(placed), right = PlanesOf(Load16(s + c + 1));
+    interleave.Push(stream, placed, TwoWeightWords(Scaled(current, near), Scaled(right, far)),
+                    TwoWeightWords(Scaled(right, near), Scaled(current, far)));
+  }
+  stream.Finish();
+  PlainCells3xTail(out, s, c, count);
+}
+
+void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::size_t count) {
+  const __m512 near2 = _mm512_set1_ps(kFastNear2), far2 = _mm512_set1_ps(kFastFar2);
+  const __m512 nearest4 = _mm512_set1_ps(kFastNearest4), adjacent4 = _mm512_set1_ps(kFastAdjacent4),
+               farthest4 = _mm512_set1_ps(kFastFarthest4);
+  const ThreeKindInterleaver interleave;
+  AlignedStream upper_stream(upper), lower_stream(lower);
+  std::size_t c = 0;
+  for (; c + 16 <= count; c += 16) {
+    const ChannelPlanes current = PlanesOf(Load16(s + c)), right = PlanesOf(Load16(s + c + 1)),
+                        below = PlanesOf(Load16(t + c)), below_right = PlanesOf(Load16(t + c + 1));
+    const ChannelPlanes current_adjacent = Scaled(current, adjacent4),
+                        right_adjacent = Scaled(right, adjacent4),
+                        below_adjacent = Scaled(below, adjacent4),
+                        below_right_adjacent = Scaled(below_right, adjacent4);
+    interleave.Push(upper_stream, TwoWeightWords(Scaled(current, near2), Scaled(below, far2)),
+                    FourWeightWords(Scaled(current, nearest4), right_adjacent, below_adjacent,
+                                    Scaled(below_right, farthest4)),
+                    FourWeightWords(Scaled(right, nearest4), current_adjacent, below_right_adjacent,
+                                    Scaled(below, farthest4)));
+    interleave.Push(lower_stream, TwoWeightWords(Scaled(below, near2), Scaled(current, far2)),
+                    FourWeightWords(Scaled(below, nearest4), current_adjacent, below_right_adjacent,
+                                    Scaled(right, farthest4)),
+                    FourWeightWords(Scaled(below_right, nearest4), right_adjacent, below_adjacent,
+                                    Scaled(current, farthest4)));
+  }
+  upper_stream.Finish();
+  lower_stream.Finish();
+  BlendCells3xTail(upper, lower, s, t, c, count);
+}
+
+}  // namespace
+
+const FastRowKernels& Avx512RowKernels() {
+  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x, BlendCells3x, true};
+  return kernels;
+}
