@@ -1,20 +1,32 @@
 #include "platform/codecs/bmp_decoder.h"
 
+#include <new>
+#include <vector>
+
 #include "platform/codecs/bmp_layout.h"
 #include "platform/codecs/bmp_pixels.h"
+#include "platform/codecs/byte_source.h"
+#include "platform/core/exception.h"
 
-TBitmap DecodeBmp(const std::uint8_t* file, std::size_t size, TRowOrder order) {
+TBitmap DecodeBmp(ByteSource& file, TRowOrder order) {
   TBitmap picture(order);
-  if (size == 0)
+  if (file.Size() == 0)
     return picture;
-  const BmpLayout layout = ParseBmpLayout(file, size);
+  const BmpLayout layout = ParseBmpLayout(file);
   picture.SetSize(layout.width, layout.height);
   picture.SetPixelFormat(layout.pixel_format);
-  const std::uint8_t* data = file + layout.data_offset;
   if (layout.compression == kBmpRunLength8 || layout.compression == kBmpRunLength4) {
-    DecodeBmpRunLength(picture, layout, data, layout.data_size);
+    // Run-length data are read whole: their runs say nothing about where rows begin.
+    std::vector<std::uint8_t> data;
+    try {
+      data.resize(layout.data_size);
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory();
+    }
+    file.Read(layout.data_offset, data.size(), data.data());
+    DecodeBmpRunLength(picture, layout, data.data(), data.size());
   } else {
-    DecodeBmpRows(picture, layout, data, layout.data_size);
+    DecodeBmpRows(picture, layout, file);
   }
   return picture;
 }

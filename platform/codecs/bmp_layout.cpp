@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/codecs/byte_source.h"
 #include "platform/codecs/little_endian.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
@@ -98,21 +99,28 @@ std::size_t BmpRowBytes(int width, int bits_per_pixel) {
   return CheckedAdd(bits, 31) / 32 * 4;
 }
 
-BmpLayout ParseBmpLayout(const std::uint8_t* file, std::size_t size) {
+BmpLayout ParseBmpLayout(ByteSource& file) {
+  const std::size_t size = file.Size();
   if (size < kFileHeaderBytes)
     ThrowReadError();
-  if (file[0] != 'B' || file[1] != 'M')
+  std::uint8_t file_header[kFileHeaderBytes];
+  file.Read(0, kFileHeaderBytes, file_header);
+  if (file_header[0] != 'B' || file_header[1] != 'M')
     ThrowInvalid();
-  const std::uint32_t pixel_data_offset = ReadU32(file + 10);
+  const std::uint32_t pixel_data_offset = ReadU32(file_header + 10);
 
+  // The info header's fields and the masks lie within its first 52 bytes; a longer header
+  // must still be in the file whole.
   if (size - kFileHeaderBytes < 4)
     ThrowReadError();
-  const std::uint8_t* header = file + kFileHeaderBytes;
+  std::uint8_t header[kInfoHeaderBytes + kMaskBytes] = {};
+  file.Read(kFileHeaderBytes, 4, header);
   const std::uint32_t header_bytes = ReadU32(header);
   if (header_bytes != kCoreHeaderBytes && header_bytes < kInfoHeaderBytes)
     ThrowInvalid();
   if (size - kFileHeaderBytes < header_bytes)
     ThrowReadError();
+  file.Read(kFileHeaderBytes, std::min<std::size_t>(header_bytes, sizeof header), header);
   const bool core = header_bytes == kCoreHeaderBytes;
   const InfoFields info = core ? ReadCoreHeader(header) : ReadInfoHeader(header);
 
@@ -151,6 +159,7 @@ BmpLayout ParseBmpLayout(const std::uint8_t* file, std::size_t size) {
     const std::size_t masks_end = kFileHeaderBytes + kInfoHeaderBytes + kMaskBytes;
     if (size < masks_end)
       ThrowReadError();
+    file.Read(kFileHeaderBytes + kInfoHeaderBytes, kMaskBytes, header + kInfoHeaderBytes);
     for (int i = 0; i < 3; ++i)
       layout.masks[i] = ReadU32(header + kInfoHeaderBytes + 4 * i);
     table_offset = std::max(table_offset, masks_end);
@@ -169,7 +178,9 @@ BmpLayout ParseBmpLayout(const std::uint8_t* file, std::size_t size) {
     ThrowReadError();
   if (layout.bits_per_pixel <= 8) {
     const std::size_t usable = std::min(entries, std::size_t{1} << layout.bits_per_pixel);
-    const std::uint8_t* entry = file + table_offset;
+    std::uint8_t table[256 * 4];
+    file.Read(table_offset, usable * entry_bytes, table);
+    const std::uint8_t* entry = table;
     for (std::size_t i = 0; i < usable; ++i, entry += entry_bytes) {
       layout.palette[i] = static_cast<std::uint32_t>(entry[0]) |
                           (static_cast<std::uint32_t>(entry[1]) << 8) |

@@ -32,12 +32,14 @@ struct BmpLayout {
   std::size_t data_size = 0;
 };
 
-// Reads the file header, the info header, the masks and the colour table of a BMP file of
-// `size` bytes (at least one). Errors: EReadError ("Stream read error") where the file ends
+class ByteSource;
+
+// Reads the file header, the info header, the masks and the colour table of a BMP file (of
+// at least one byte). Errors: EReadError ("Stream read error") where the file ends
 // before its file header, info header, masks or colour table are complete; EInvalidGraphic
 // ("Bitmap image is not valid") for a file that does not begin with "BM", whose planes are
 // not 1, or whose header describes no picture this reader takes.
-BmpLayout ParseBmpLayout(const std::uint8_t* file, std::size_t size);
+BmpLayout ParseBmpLayout(ByteSource& file);
 
 // Bytes of one stored row of uncompressed data: width × bits per pixel, rounded up to a
 // whole number of 32-bit words.

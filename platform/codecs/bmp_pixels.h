@@ -8,10 +8,11 @@
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/bmp_layout.h"
 
-// Uncompressed and bit-field data, row by row in the file's storage order. A short last
-// row gives as many whole pixels as it holds.
-void DecodeBmpRows(TBitmap& picture, const BmpLayout& layout, const std::uint8_t* data,
-                   std::size_t size);
+class ByteSource;
+
+// Uncompressed and bit-field data, row by row in the file's storage order, read from the
+// file a batch of rows at a time. A short last row gives as many whole pixels as it holds.
+void DecodeBmpRows(TBitmap& picture, const BmpLayout& layout, ByteSource& file);
 
 // Run-length data of 8 or 4 bits per pixel: runs, literal runs, end of line, end of picture
 // and delta moves. Pixels that fall outside the picture are dropped; the data ending

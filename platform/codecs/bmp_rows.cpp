@@ -2,8 +2,10 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/codecs/bmp_pixels.h"
+#include "platform/codecs/byte_source.h"
 #include "platform/codecs/channel_mask.h"
 #include "platform/codecs/little_endian.h"
 
@@ -30,60 +32,84 @@ void DecodeRgbRow(std::uint32_t* out, const std::uint8_t* in, int pixels) {
   }
 }
 
-}  // namespace
+constexpr std::size_t kBatchBytes = 1 << 20;
 
-void DecodeBmpRows(TBitmap& picture, const BmpLayout& layout, const std::uint8_t* data,
-                   std::size_t size) {
-  const std::size_t row_bytes = BmpRowBytes(layout.width, layout.bits_per_pixel);
-  if (row_bytes == 0)
-    return;
-  const bool bit_fields = layout.masks != std::array<std::uint32_t, 3>{};
-  const BitFieldPixels fields(layout.masks);
-  // Every 16-bit value's word, looked up instead of computed per pixel.
-  std::unique_ptr<std::uint32_t[]> words16;
-  if (layout.bits_per_pixel == 16) {
-    words16.reset(new std::uint32_t[65536]);
-    for (std::uint32_t value = 0; value < 65536; ++value)
-      words16[value] = fields.Word(value);
+// Turns one stored row into pixel words; set up once per picture.
+class RowDecoder {
+ public:
+  explicit RowDecoder(const BmpLayout& layout) : layout_(layout), fields_(layout.masks) {
+    bit_fields_ = layout.masks != std::array<std::uint32_t, 3>{};
+    if (layout.bits_per_pixel == 16) {
+      // Every 16-bit value's word, looked up instead of computed per pixel.
+      words16_.reset(new std::uint32_t[65536]);
+      for (std::uint32_t value = 0; value < 65536; ++value)
+        words16_[value] = fields_.Word(value);
+    }
   }
 
-  for (int stored_row = 0; stored_row < layout.height; ++stored_row) {
-    const std::size_t start = static_cast<std::size_t>(stored_row) * row_bytes;
-    if (start >= size)
-      break;
-    const std::size_t bytes = std::min(row_bytes, size - start);
-    const std::size_t whole_pixels = bytes * 8 / static_cast<std::size_t>(layout.bits_per_pixel);
-    const int pixels =
-        static_cast<int>(std::min(whole_pixels, static_cast<std::size_t>(layout.width)));
-    const std::uint8_t* in = data + start;
-    std::uint32_t* out =
-        picture.ScanLine(layout.top_down ? stored_row : layout.height - 1 - stored_row);
-    switch (layout.bits_per_pixel) {
+  // Decodes the whole pixels among the row's first `bytes` bytes.
+  void Decode(std::uint32_t* out, const std::uint8_t* in, std::size_t bytes) const {
+    const std::size_t whole = bytes * 8 / static_cast<std::size_t>(layout_.bits_per_pixel);
+    const int pixels = static_cast<int>(std::min(whole, static_cast<std::size_t>(layout_.width)));
+    switch (layout_.bits_per_pixel) {
       case 1:
-        DecodeIndexedRow<1>(out, in, pixels, layout.palette);
+        DecodeIndexedRow<1>(out, in, pixels, layout_.palette);
         break;
       case 4:
-        DecodeIndexedRow<4>(out, in, pixels, layout.palette);
+        DecodeIndexedRow<4>(out, in, pixels, layout_.palette);
         break;
       case 8:
-        DecodeIndexedRow<8>(out, in, pixels, layout.palette);
+        DecodeIndexedRow<8>(out, in, pixels, layout_.palette);
         break;
       case 16:
         for (int x = 0; x < pixels; ++x)
-          out[x] = words16[ReadU16(in + 2 * x)];
+          out[x] = words16_[ReadU16(in + 2 * x)];
         break;
       case 24:
         DecodeRgbRow(out, in, pixels);
         break;
       case 32:
-        if (bit_fields) {
+        if (bit_fields_) {
           for (int x = 0; x < pixels; ++x)
-            out[x] = fields.Word(ReadU32(in + 4 * x));
+            out[x] = fields_.Word(ReadU32(in + 4 * x));
         } else {
           // Words are kept whole, top byte included (the host is little-endian, as the file).
           std::memcpy(out, in, static_cast<std::size_t>(pixels) * 4);
         }
         break;
     }
+  }
+
+ private:
+  const BmpLayout& layout_;
+  BitFieldPixels fields_;
+  bool bit_fields_ = false;
+  std::unique_ptr<std::uint32_t[]> words16_;
+};
+
+}  // namespace
+
+void DecodeBmpRows(TBitmap& picture, const BmpLayout& layout, ByteSource& file) {
+  const std::size_t row_bytes = BmpRowBytes(layout.width, layout.bits_per_pixel);
+  if (row_bytes == 0 || layout.data_size == 0)
+    return;
+  const RowDecoder decoder(layout);
+  const std::size_t rows_per_batch = std::max<std::size_t>(1, kBatchBytes / row_bytes);
+  // At most what the file holds, and at most one batch.
+  std::vector<std::uint8_t> batch(std::min(layout.data_size, rows_per_batch * row_bytes));
+  std::size_t batch_start = 0;  // offset in the data of the batch's first byte
+  std::size_t batch_bytes = 0;
+  for (int stored_row = 0; stored_row < layout.height; ++stored_row) {
+    const std::size_t start = static_cast<std::size_t>(stored_row) * row_bytes;
+    if (start >= layout.data_size)
+      break;
+    if (start >= batch_start + batch_bytes) {
+      batch_start = start;
+      batch_bytes = std::min(batch.size(), layout.data_size - start);
+      file.Read(layout.data_offset + start, batch_bytes, batch.data());
+    }
+    const std::size_t bytes = std::min(row_bytes, batch_start + batch_bytes - start);
+    decoder.Decode(picture.ScanLine(layout.top_down ? stored_row : layout.height - 1 - stored_row),
+                   batch.data() + (start - batch_start), bytes);
   }
 }

@@ -1,9 +1,15 @@
 #include "platform/codecs/bmp_decoder.h"
-#include "platform/codecs/file_bytes.h"
+#include "platform/codecs/input_file.h"
 #include "platform/codecs/picture_files.h"
 
 void LoadBmpFile(TBitmap& bitmap, const std::string& path) {
-  const FileBytes file = ReadFileBytes(path);
+  InputFile file(path);
   // Decoded apart and moved in only when complete, so that a failure changes nothing.
-  bitmap = DecodeBmp(file.data.get(), file.size, bitmap.RowOrder());
+  if (file.Seekable()) {
+    bitmap = DecodeBmp(file, bitmap.RowOrder());
+    return;
+  }
+  const FileBytes bytes = file.ReadAll();
+  MemoryByteSource memory(bytes.data.get(), bytes.size);
+  bitmap = DecodeBmp(memory, bitmap.RowOrder());
 }
