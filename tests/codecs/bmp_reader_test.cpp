@@ -1,7 +1,11 @@
 // Every BMP variant the reader takes, each from a small file built in the test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "bmp_builder.h"
 #include "picture_matchers.h"
@@ -230,5 +234,62 @@ TEST_P(BmpVariant, DecodesToTheExpectedPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Variants, BmpVariant, testing::ValuesIn(kVariants),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// 24-bit rows whose bytes follow a pattern of their own position, and the words they give.
+BmpBuilder PatternFile(int width, int height) {
+  BmpBuilder file = Direct(24, width, height, {});
+  std::vector<std::vector<std::uint8_t>> rows(height);
+  for (int y = 0; y < height; ++y) {
+    for (int i = 0; i < 3 * width; ++i)
+      rows[y].push_back(static_cast<std::uint8_t>(i * 7 + y));
+  }
+  file.pixels = PaddedRows(rows);
+  return file;
+}
+
+std::uint32_t PatternWord(int x, int stored_row) {
+  std::uint32_t word = 0;
+  for (int c = 0; c < 3; ++c)
+    word |= static_cast<std::uint32_t>(((3 * x + c) * 7 + stored_row) & 0xFF) << (8 * c);
+  return word;
+}
+
+TEST(BmpReader, RowsAreReadInBatchesOfAnySize) {
+  ScratchFolder folder;
+  // Many rows per read, and rows longer than one read.
+  for (const auto& [width, height] : {std::pair{1001, 700}, std::pair{400001, 3}}) {
+    TBitmap bitmap;
+    LoadBmpFile(bitmap, folder.Write("big.bmp", PatternFile(width, height).Bytes()));
+    ASSERT_EQ(bitmap.Width(), width);
+    for (int y = 0; y < height; ++y) {
+      const int stored_row = height - 1 - y;
+      for (int x : {0, 1, width / 2, width - 1}) {
+        ASSERT_EQ(bitmap.Pixel(x, y), PatternWord(x, stored_row)) << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(BmpReader, ReadsFromAPipeToo) {
+  ScratchFolder folder;
+  const std::string pipe = folder.File("pipe.bmp");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto bytes = PatternFile(300, 200).Bytes();
+  std::thread writer([&] {
+    std::ofstream out(pipe, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  });
+  TBitmap bitmap;
+  LoadBmpFile(bitmap, pipe);
+  writer.join();
+  ASSERT_EQ(bitmap.Width(), 300);
+  ASSERT_EQ(bitmap.Height(), 200);
+  EXPECT_EQ(bitmap.Pixel(299, 0), PatternWord(299, 199));
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The JPEG loader against libjpeg's own decoder with the same settings, and its errors.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +150,7 @@ TEST(JpegLoader, UndecodableDataLeaveTheBitmapAtThePicturesSize) {
 
 TEST(JpegLoader, HeaderClaimingMorePixelsThanMemoryIsOutOfMemory) {
   auto jpeg = MakeJpeg(Spec(JpegKind::Colour, false, 8, 8));
-  // Width and height in the start-of-frame segment, both 65500.
+  // Width and height in the start-of-frame segment, both 65500: 17 GB of pixels.
   for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
       jpeg[i + 5] = jpeg[i + 7] = 0xFF;
@@ -158,14 +159,32 @@ TEST(JpegLoader, HeaderClaimingMorePixelsThanMemoryIsOutOfMemory) {
     }
   }
   ScratchFolder folder;
-  TBitmap bitmap;
-  bitmap.SetSize(3, 2);
   const std::string path = folder.Write("huge.jpg", jpeg);
-  if (MaxBitmapBytes() >= 65500ull * 65500 * 4)
-    GTEST_SKIP() << "this machine could hold it";
-  EXPECT_THROW(LoadJpegFile(bitmap, path), EOutOfMemory);
-  EXPECT_EQ(bitmap.Width(), 3);
-  EXPECT_EQ(bitmap.Height(), 2);
+  const auto load_keeps_bitmap = [&] {
+    TBitmap bitmap;
+    bitmap.SetSize(3, 2);
+    try {
+      LoadJpegFile(bitmap, path);
+    } catch (const EOutOfMemory&) {
+      return bitmap.Width() == 3 && bitmap.Height() == 2;
+    }
+    return false;
+  };
+  if (MaxBitmapBytes() < 65500ull * 65500 * 4) {
+    EXPECT_TRUE(load_keeps_bitmap());
+    return;
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "this machine could hold the picture, and the sanitizer needs its address space";
+#else
+  // A machine that could hold it: the same in a process whose address space is capped.
+  const auto capped_load = [&] {
+    const rlimit limit{rlim_t{4} << 30, rlim_t{4} << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::_Exit(load_keeps_bitmap() ? 0 : 1);
+  };
+  EXPECT_EXIT(capped_load(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(JpegLoader, MissingFileCannotBeOpened) {
