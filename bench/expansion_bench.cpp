@@ -1,7 +1,8 @@
 // Speed of the enlargements against the speed at which the machine writes their destination:
 // Expand2x and Expand3x on 2000 x 2000 and 4000 x 3000 sources, each beside a memset of its
-// destination's bytes, the destination sized beforehand as the enlarge command sizes it. After
-// the runs a summary gives each routine's median time as a multiple of its memset's.
+// destination's bytes, the destination sized beforehand as the enlarge command sizes it (its
+// pages already touched). After the runs a summary gives each routine's time as a multiple of
+// its memset's, of the medians and of the best runs.
 
 #include <benchmark/benchmark.h>
 
@@ -93,44 +94,77 @@ void Enlarge(benchmark::State& state, SourceSize size, int factor, Routine routi
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ByteCount(destination)));
 }
 
-// The fast passes on the x86-64 baseline kernels, as on a processor without AVX2.
-void BaselineExpand2x(TBitmap& destination, const TBitmap& source) {
-  FastExpand2xPassesWith(AccessPlanes(destination, source, 2), Sse2RowKernels());
+// The fast passes on one given set of kernels.
+template <const FastRowKernels& (*kKernels)()>
+void FastPasses2x(TBitmap& destination, const TBitmap& source) {
+  FastExpand2xPassesWith(AccessPlanes(destination, source, 2), kKernels());
 }
-void BaselineExpand3x(TBitmap& destination, const TBitmap& source) {
-  FastExpand3xPassesWith(AccessPlanes(destination, source, 3), Sse2RowKernels());
+template <const FastRowKernels& (*kKernels)()>
+void FastPasses3x(TBitmap& destination, const TBitmap& source) {
+  FastExpand3xPassesWith(AccessPlanes(destination, source, 3), kKernels());
 }
 
-constexpr int kRepetitions = 5;
+struct KernelSet {
+  const char* name;
+  bool present;
+  Routine two_fold, three_fold;
+};
+
+std::vector<KernelSet> KernelSets() {
+  return {{"SSE2", true, FastPasses2x<Sse2RowKernels>, FastPasses3x<Sse2RowKernels>},
+          {"AVX2", ProcessorHasAvx2(), FastPasses2x<Avx2RowKernels>, FastPasses3x<Avx2RowKernels>},
+          {"AVX512", ProcessorHasAvx512(), FastPasses2x<Avx512RowKernels>,
+           FastPasses3x<Avx512RowKernels>}};
+}
+
+constexpr int kRepetitions = 7;
+
+std::string NameOf(const char* routine, const char* fold, const SourceSize& size) {
+  char name[96];
+  std::snprintf(name, sizeof name, "%s%s/%dx%d", routine, fold, size.width, size.height);
+  return name;
+}
+
+double Smallest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+void Timed(benchmark::internal::Benchmark* benchmark, int repetitions) {
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+  if (repetitions > 1)
+    benchmark->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", Smallest);
+}
 
 void RegisterAll() {
   for (const SourceSize& size : kSizes) {
-    const std::string suffix = "/" + size.Name();
-    const auto timed = [](benchmark::internal::Benchmark* benchmark, int repetitions) {
-      benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
-      if (repetitions > 1)
-        benchmark->Repetitions(repetitions)->ReportAggregatesOnly(true);
-    };
     for (int factor : {2, 3}) {
-      const std::string fold = factor == 2 ? "2x" : "3x";
-      timed(benchmark::RegisterBenchmark(("memset" + fold + suffix).c_str(), Memset, size, factor),
+      const char* fold = factor == 2 ? "2x" : "3x";
+      Timed(
+          benchmark::RegisterBenchmark(NameOf("memset", fold, size).c_str(), Memset, size, factor),
+          kRepetitions);
+      Timed(benchmark::RegisterBenchmark(NameOf("Expand", fold, size).c_str(), Enlarge, size,
+                                         factor, factor == 2 ? Expand2x : Expand3x),
             kRepetitions);
-      timed(benchmark::RegisterBenchmark(("Expand" + fold + suffix).c_str(), Enlarge, size, factor,
-                                         factor == 2 ? Expand2x : Expand3x),
-            kRepetitions);
-      timed(benchmark::RegisterBenchmark(("BaselineExpand" + fold + suffix).c_str(), Enlarge, size,
-                                         factor, factor == 2 ? BaselineExpand2x : BaselineExpand3x),
-            1);
+      // Each kernel set the processor has, for comparison.
+      for (const KernelSet& set : KernelSets())
+        if (set.present)
+          Timed(benchmark::RegisterBenchmark(
+                    NameOf((std::string("Kernels") + set.name + "/Expand").c_str(), fold, size)
+                        .c_str(),
+                    Enlarge, size, factor, factor == 2 ? set.two_fold : set.three_fold),
+                1);
     }
-    // The straightforward routines, for comparison: one timed run each (the three-fold one
-    // takes over a second on the smaller picture).
-    timed(benchmark::RegisterBenchmark(("ReferenceExpand2x" + suffix).c_str(), Enlarge, size, 2,
-                                       ReferenceExpand2x)
+    // The straightforward routines: a few timed runs (the three-fold one takes about a second
+    // on the smaller picture).
+    Timed(benchmark::RegisterBenchmark(NameOf("Reference", "Expand2x", size).c_str(), Enlarge, size,
+                                       2, ReferenceExpand2x)
               ->Iterations(3),
           1);
     if (size.width == 2000)
-      timed(benchmark::RegisterBenchmark(("ReferenceExpand3x" + suffix).c_str(), Enlarge, size, 3,
-                                         ReferenceExpand3x)
+      Timed(benchmark::RegisterBenchmark(NameOf("Reference", "Expand3x", size).c_str(), Enlarge,
+                                         size, 3, ReferenceExpand3x)
                 ->Iterations(1),
             1);
   }
@@ -142,31 +176,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& report) override {
     for (const Run& run : report) {
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if ((single || median) && !run.error_occurred)
-        milliseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (run.error_occurred)
+        continue;
+      if (single || (aggregate && run.aggregate_name == "median"))
+        median_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (single || (aggregate && run.aggregate_name == "min"))
+        best_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(report);
   }
 
+  // Both ratios of each size: of the medians, and of the best runs.
   void PrintRatios() const {
-    std::printf("\nTime as a multiple of a memset of the destination (medians of %d):\n",
+    std::printf("\nTime as a multiple of a memset of the destination (%d runs each):\n",
                 kRepetitions);
     for (const SourceSize& size : kSizes)
       for (const char* fold : {"2x", "3x"}) {
-        const std::string suffix = std::string(fold) + "/" + size.Name();
-        const auto memset = milliseconds_.find("memset" + suffix);
-        const auto fast = milliseconds_.find("Expand" + suffix);
-        if (memset == milliseconds_.end() || fast == milliseconds_.end())
+        const std::string memset = NameOf("memset", fold, size);
+        const std::string fast = NameOf("Expand", fold, size);
+        if (!median_.count(memset) || !median_.count(fast))
           continue;
-        std::printf("  Expand%s: %.2f ms, memset %.2f ms, ratio %.2f (target %s)\n", suffix.c_str(),
-                    fast->second, memset->second, fast->second / memset->second,
-                    std::string(fold) == "2x" ? "1.1" : "1.6");
+        std::printf(
+            "  %-20s median %7.2f ms, memset %6.2f ms: ratio %.2f | best %7.2f ms, memset %6.2f"
+            " ms: ratio %.2f (target %s)\n",
+            fast.c_str(), median_.at(fast), median_.at(memset),
+            median_.at(fast) / median_.at(memset), best_.at(fast), best_.at(memset),
+            best_.at(fast) / best_.at(memset), std::string(fold) == "2x" ? "1.1" : "1.6");
       }
   }
 
  private:
-  std::map<std::string, double> milliseconds_;
+  std::map<std::string, double> median_, best_;
 };
 
 }  // namespace
@@ -174,8 +215,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   SetFloatingPointMode();
   RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+  // Repetitions of all benchmarks interleaved at random, so that a burst of load from other
+  // processes falls on the memsets and the enlargements alike.
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleave);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
     return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -235,6 +235,77 @@ void PlainCells3x(Word* out, const Word* s, std::size_t count) {
   PlainCells3xTail(out, s, c, count);
 }
 
+// Sixteen words from `p`, as far as index `last`; the lanes beyond it read as 0 and are not
+// touched in memory.
+__m512i Load16Upto(const Word* p, std::size_t last) {
+  const __mmask16 lanes =
+      last >= 15 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (last + 1)) - 1);
+  return _mm512_maskz_loadu_epi32(lanes, p);
+}
+
+// Each pixel's right-hand neighbour: the planes moved down one lane, the next group's first
+// pixel coming in at the top.
+ChannelPlanes RightNeighbours(const ChannelPlanes& planes, const ChannelPlanes& next) {
+  const auto shift = [](__m512 high, __m512 low) {
+    return _mm512_castsi512_ps(
+        _mm512_alignr_epi32(_mm512_castps_si512(high), _mm512_castps_si512(low), 1));
+  };
+  return {shift(next.blue, planes.blue), shift(next.green, planes.green),
+          shift(next.red, planes.red)};
+}
+
+// The three destination rows of one source row pair at once: the row of placed pixels,
+// then the two rows of blends below it. Each pixel's channels are converted once, and the
+// products that two rows share are computed once.
+void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                std::size_t count) {
+  const __m512 near2 = _mm512_set1_ps(kFastNear2), far2 = _mm512_set1_ps(kFastFar2);
+  const __m512 nearest4 = _mm512_set1_ps(kFastNearest4), adjacent4 = _mm512_set1_ps(kFastAdjacent4),
+               farthest4 = _mm512_set1_ps(kFastFarthest4);
+  const ThreeKindInterleaver interleave;
+  AlignedStream placed_stream(placed), upper_stream(upper), lower_stream(lower);
+  std::size_t c = 0;
+  if (count >= 16) {
+    __m512i words = Load16(s);
+    ChannelPlanes current = PlanesOf(words), below = PlanesOf(Load16(t));
+    for (; c + 16 <= count; c += 16) {
+      // Source words c + 16 to c + 31, as far as the row's last word, count.
+      const __m512i next_words = Load16Upto(s + c + 16, count - c - 16);
+      const ChannelPlanes next = PlanesOf(next_words);
+      const ChannelPlanes next_below = PlanesOf(Load16Upto(t + c + 16, count - c - 16));
+      const ChannelPlanes right = RightNeighbours(current, next);
+      const ChannelPlanes below_right = RightNeighbours(below, next_below);
+
+      const ChannelPlanes current_near = Scaled(current, near2),
+                          current_far = Scaled(current, far2);
+      const ChannelPlanes current_adjacent = Scaled(current, adjacent4),
+                          right_adjacent = Scaled(right, adjacent4),
+                          below_adjacent = Scaled(below, adjacent4),
+                          below_right_adjacent = Scaled(below_right, adjacent4);
+      interleave.Push(placed_stream, words, TwoWeightWords(current_near, Scaled(right, far2)),
+                      TwoWeightWords(Scaled(right, near2), current_far));
+      interleave.Push(upper_stream, TwoWeightWords(current_near, Scaled(below, far2)),
+                      FourWeightWords(Scaled(current, nearest4), right_adjacent, below_adjacent,
+                                      Scaled(below_right, farthest4)),
+                      FourWeightWords(Scaled(right, nearest4), current_adjacent,
+                                      below_right_adjacent, Scaled(below, farthest4)));
+      interleave.Push(lower_stream, TwoWeightWords(Scaled(below, near2), current_far),
+                      FourWeightWords(Scaled(below, nearest4), current_adjacent,
+                                      below_right_adjacent, Scaled(right, farthest4)),
+                      FourWeightWords(Scaled(below_right, nearest4), right_adjacent, below_adjacent,
+                                      Scaled(current, farthest4)));
+      words = next_words;
+      current = next;
+      below = next_below;
+    }
+  }
+  placed_stream.Finish();
+  upper_stream.Finish();
+  lower_stream.Finish();
+  PlainCells3xTail(placed, s, c, count);
+  BlendCells3xTail(upper, lower, s, t, c, count);
+}
+
 void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::size_t count) {
   const __m512 near2 = _mm512_set1_ps(kFastNear2), far2 = _mm512_set1_ps(kFastFar2);
   const __m512 nearest4 = _mm512_set1_ps(kFastNearest4), adjacent4 = _mm512_set1_ps(kFastAdjacent4),
@@ -268,6 +339,7 @@ void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::s
 }  // namespace
 
 const FastRowKernels& Avx512RowKernels() {
-  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x, BlendCells3x, true};
+  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x,
+                                      BlendCells3x, true,         CellRows3x};
   return kernels;
 }

@@ -96,35 +96,52 @@ void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
 
 // The two rows between source rows s and t; each begins with its first blend twice and ends
 // with the ThirdMix of the last column twice.
+struct BlendRowEnds {
+  Word upper_first, lower_first, upper_last, lower_last;
+
+  BlendRowEnds(const Word* s, const Word* t, std::size_t cells)
+      : upper_first(FastThirdMixWord(s[0], t[0])),
+        lower_first(FastThirdMixWord(t[0], s[0])),
+        upper_last(FastThirdMixWord(s[cells], t[cells])),
+        lower_last(FastThirdMixWord(t[cells], s[cells])) {}
+};
+
 void BlendRows3x(Word* upper_destination, Word* lower_destination, const Word* s, const Word* t,
                  std::size_t cells, const FastRowKernels& kernels) {
-  const Word upper_first = FastThirdMixWord(s[0], t[0]);
-  const Word lower_first = FastThirdMixWord(t[0], s[0]);
-  const Word upper_last = FastThirdMixWord(s[cells], t[cells]);
-  const Word lower_last = FastThirdMixWord(t[cells], s[cells]);
-  if (kernels.streams_to_destination) {
-    upper_destination[0] = upper_first;
-    lower_destination[0] = lower_first;
-    kernels.blend_cells_3x(upper_destination + 1, lower_destination + 1, s, t, cells);
-    upper_destination[3 * cells + 1] = upper_destination[3 * cells + 2] = upper_last;
-    lower_destination[3 * cells + 1] = lower_destination[3 * cells + 2] = lower_last;
-    return;
-  }
+  const BlendRowEnds ends(s, t, cells);
   StreamedRow upper(upper_destination), lower(lower_destination);
-  upper.Put(upper_first);
-  lower.Put(lower_first);
+  upper.Put(ends.upper_first);
+  lower.Put(ends.lower_first);
   for (std::size_t at = 0; at < cells; at += kChunkCells) {
     const std::size_t count = std::min(kChunkCells, cells - at);
     kernels.blend_cells_3x(upper.Space(), lower.Space(), s + at, t + at, count);
     upper.Advance(3 * count);
     lower.Advance(3 * count);
   }
-  upper.Put(upper_last);
-  upper.Put(upper_last);
-  lower.Put(lower_last);
-  lower.Put(lower_last);
+  upper.Put(ends.upper_last);
+  upper.Put(ends.upper_last);
+  lower.Put(ends.lower_last);
+  lower.Put(ends.lower_last);
   upper.Finish();
   lower.Finish();
+}
+
+// Rows 3r + 1 to 3r + 3 of source rows r (s) and r + 1 (t).
+void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                std::size_t cells, const FastRowKernels& kernels) {
+  if (!kernels.cell_rows_3x) {
+    PlainRow3x(placed, s, cells, kernels);
+    BlendRows3x(upper, lower, s, t, cells, kernels);
+    return;
+  }
+  const BlendRowEnds ends(s, t, cells);
+  placed[0] = s[0];
+  upper[0] = ends.upper_first;
+  lower[0] = ends.lower_first;
+  kernels.cell_rows_3x(placed + 1, upper + 1, lower + 1, s, t, cells);
+  placed[3 * cells + 1] = placed[3 * cells + 2] = s[cells];
+  upper[3 * cells + 1] = upper[3 * cells + 2] = ends.upper_last;
+  lower[3 * cells + 1] = lower[3 * cells + 2] = ends.lower_last;
 }
 
 }  // namespace
@@ -151,9 +168,8 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
 
   PlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
   for (std::size_t r = 0; r + 1 < height; ++r) {
-    PlainRow3x(destination.Row(3 * r + 1), source.Row(r), cells, kernels);
-    BlendRows3x(destination.Row(3 * r + 2), destination.Row(3 * r + 3), source.Row(r),
-                source.Row(r + 1), cells, kernels);
+    CellRows3x(destination.Row(3 * r + 1), destination.Row(3 * r + 2), destination.Row(3 * r + 3),
+               source.Row(r), source.Row(r + 1), cells, kernels);
   }
   const Word* last = source.Row(height - 1);
   PlainRow3x(destination.Row(3 * height - 2), last, cells, kernels);

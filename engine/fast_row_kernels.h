@@ -22,6 +22,10 @@ struct FastRowKernels {
   // True where the kernels write the destination rows themselves with streaming stores; the
   // others write to a buffer in the first-level cache that the passes stream on.
   bool streams_to_destination = false;
+  // Where present: the row of placed pixels of source row s and the two rows of blends below
+  // it, in one pass (plain_cells_3x into placed, blend_cells_3x into upper and lower).
+  void (*cell_rows_3x)(std::uint32_t* placed, std::uint32_t* upper, std::uint32_t* lower,
+                       const std::uint32_t* s, const std::uint32_t* t, std::size_t count) = nullptr;
 };
 
 // Baseline x86-64 (SSE2): always present.
