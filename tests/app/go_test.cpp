@@ -100,7 +100,18 @@ TEST_P(GoWithoutPictureTest, AnswersNoImageLoadedAndChangesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoWithoutPictureTest,
                          ::testing::Values(NothingLoaded::AtStart, NothingLoaded::AfterSourceClear,
-                                           NothingLoaded::AfterOtherKindOfName));
+                                           NothingLoaded::AfterOtherKindOfName),
+                         [](const ::testing::TestParamInfo<NothingLoaded>& info) {
+                           switch (info.param) {
+                             case NothingLoaded::AtStart:
+                               return "AtStart";
+                             case NothingLoaded::AfterSourceClear:
+                               return "AfterSourceClear";
+                             case NothingLoaded::AfterOtherKindOfName:
+                               return "AfterOtherKindOfName";
+                           }
+                           return "";
+                         });
 
 TEST_F(GoTest, TwoFoldOfFourHundredByThreeHundredFillsTheTopOfTheView) {
   Load(400, 300);

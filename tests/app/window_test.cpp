@@ -263,4 +263,8 @@ TEST_P(WindowShutdownTest, ClosingFreesExactlyTheBitmapsThatExist) {
 
 INSTANTIATE_TEST_SUITE_P(BitmapsPresent, WindowShutdownTest,
                          ::testing::Values(std::pair{false, false}, std::pair{true, false},
-                                           std::pair{true, true}));
+                                           std::pair{true, true}),
+                         [](const ::testing::TestParamInfo<std::pair<bool, bool>>& info) {
+                           return std::string(info.param.first ? "Source" : "NoSource") +
+                                  (info.param.second ? "AndResult" : "NoResult");
+                         });
