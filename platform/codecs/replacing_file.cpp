@@ -73,7 +73,7 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(Res
     return;
   }
   // Renaming would replace even a file that may not be written: refuse it as opening would.
-  if (exists && ::access(target_.c_str(), W_OK) != 0)
+  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
     ThrowCreateError(path_, errno);
   fd_ = OpenTemporary(target_, temporary_);
   if (fd_ < 0) {
@@ -81,8 +81,12 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(Res
     temporary_.clear();
     ThrowCreateError(path_, error);
   }
-  if (exists)
+  if (exists) {
+    // The replaced file's owner (settable by root only) and permission bits carry over;
+    // where the owner cannot be kept the new file is simply ours.
+    [[maybe_unused]] const int kept_owner = ::fchown(fd_, existing.st_uid, existing.st_gid);
     ::fchmod(fd_, existing.st_mode & 0777);
+  }
 }
 
 ReplacingFile::~ReplacingFile() {

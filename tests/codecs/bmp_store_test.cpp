@@ -84,6 +84,19 @@ TEST(BmpStore, ReplacesAnExistingFileKeepingItsPermissionsAndLeavesNoTemporary) 
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.bmp"});
 }
 
+TEST(BmpStore, ReplacedFileKeepsItsOwner) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root may give a file to another owner";
+  ScratchFolder folder;
+  const std::string path = folder.Write("theirs.bmp", {1, 2, 3});
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  StoreBmpFile(NumberedPicture(4, 4), path);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+}
+
 TEST(BmpStore, NewFileGetsTheUsualPermissions) {
   ScratchFolder folder;
   const mode_t previous = ::umask(027);
