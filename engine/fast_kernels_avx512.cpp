@@ -10,6 +10,7 @@
 // g++ 12's AVX-512 intrinsics start from deliberately undefined vectors, which its flow
 // analysis reports as uninitialised once they are inlined here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_word_blends.h"
