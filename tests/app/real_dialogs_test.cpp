@@ -1,0 +1,94 @@
+// The real modal boxes: the error message box and the file dialogs, answered from a timer
+// while they run.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+#include "platform/ui/application.h"
+#include "tests/app/picture_fixtures.h"
+#include "tests/app/window_fixture.h"
+
+namespace {
+
+// Runs `answer` on the modal widget of type Box as soon as it is shown.
+template <class Box>
+void WhenShown(std::function<void(Box&)> answer) {
+  QTimer::singleShot(10, [answer] {
+    if (auto* box = qobject_cast<Box*>(QApplication::activeModalWidget())) {
+      answer(*box);
+    } else {
+      WhenShown<Box>(answer);
+    }
+  });
+}
+
+class RealDialogsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Application->SetErrorBox(nullptr);
+    TOpenDialog::SetAnswer(nullptr);
+  }
+  PictureFolder folder;
+};
+
+}  // namespace
+
+TEST_F(RealDialogsTest, ErrorBoxShowsTheMessageWithAFullStopUnderTheTitle) {
+  Form1->BitBtn4->OnClick = [](TObject*) { throw EReadError("Stream read error"); };
+  bool shown = false;
+  WhenShown<QMessageBox>([&shown](QMessageBox& box) {
+    shown = true;
+    EXPECT_EQ(box.text(), QStringLiteral("Stream read error."));
+    EXPECT_EQ(box.windowTitle().toStdString(), Application->Title());
+    EXPECT_EQ(box.icon(), QMessageBox::Critical);
+    EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->click();
+  });
+  Click(Form1->BitBtn4);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(Form1->Widget()->isVisible());
+}
+
+TEST_F(RealDialogsTest, OpenDialogOffersTheImagesFilterAndReturnsTheChosenFile) {
+  const std::string path = folder.Bmp("chosen.bmp", 3, 2);
+  WhenShown<QFileDialog>([&path](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("images (*.bmp *.jpg)")});
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
+    dialog.selectFile(QString::fromStdString(path));
+    static_cast<QDialog&>(dialog).accept();  // the file dialog's own accept
+  });
+  Click(Form1->BitBtn1);
+  EXPECT_EQ(Form1->OpenDialog1->FileName, path);
+  EXPECT_TRUE(ImageLoaded);
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: chosen.bmp");
+}
+
+TEST_F(RealDialogsTest, SaveDialogAddsTheDefaultExtensionAndAsksNothingOnReplace) {
+  ResultBitmap = new TBitmap;
+  FillWithPattern(*ResultBitmap, 2, 2);
+  folder.File("typed.bmp", "old contents");
+  WhenShown<QFileDialog>([this](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("bitmap (*.bmp)")});
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    dialog.selectFile(QString::fromStdString(folder.Path("typed")));
+    static_cast<QDialog&>(dialog).accept();  // the file dialog's own accept
+  });
+  Click(Form1->BitBtn2);
+  EXPECT_EQ(Form1->SaveDialog1->FileName, folder.Path("typed.bmp"));
+  EXPECT_EQ(Form1->msglabel->Caption(), "saved: typed.bmp");
+  EXPECT_EQ(folder.Read("typed.bmp").size(), 54u + 16u);
+}
+
+TEST_F(RealDialogsTest, CancellingTheRealOpenDialogLoadsNothing) {
+  WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  Click(Form1->BitBtn1);
+  EXPECT_EQ(SourceBitmap, nullptr);
+  EXPECT_FALSE(ImageLoaded);
+}
