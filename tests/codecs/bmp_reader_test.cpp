@@ -1,6 +1,7 @@
 // Every BMP variant the reader takes, each from a small file built in the test.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -279,6 +280,7 @@ TEST(BmpReader, ReadsFromAPipeToo) {
   const std::string pipe = folder.File("pipe.bmp");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const auto bytes = PatternFile(300, 200).Bytes();
+  ::signal(SIGPIPE, SIG_IGN);  // a reader that stops early must fail the test, not kill it
   std::thread writer([&] {
     std::ofstream out(pipe, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
