@@ -82,6 +82,10 @@ JpegOutcome DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegTarget& t
                        int& message_code) {
   // Every local here is trivially destructible: the jump back from libjpeg skips no
   // destructor. Only `trap` and `info` are read after it, and both live in memory.
+  // libjpeg's own buffers, which a progressive picture needs whole, stay within what the
+  // layer allows a bitmap.
+  const long memory_limit = static_cast<long>(
+      std::min<std::size_t>(MaxBitmapBytes(), static_cast<std::size_t>(LONG_MAX)));
   jpeg_decompress_struct info{};
   ErrorTrap trap{};
   volatile bool target_sized = false;
@@ -98,10 +102,7 @@ JpegOutcome DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegTarget& t
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   ApplyLoadSettings(&info);
-  // libjpeg's own buffers, which a progressive picture needs whole, stay within what the
-  // layer allows a bitmap.
-  info.mem->max_memory_to_use = static_cast<long>(
-      std::min<std::size_t>(MaxBitmapBytes(), static_cast<std::size_t>(LONG_MAX)));
+  info.mem->max_memory_to_use = memory_limit;
 
   if (!target.Resize(static_cast<int>(info.image_width), static_cast<int>(info.image_height))) {
     jpeg_destroy_decompress(&info);
