@@ -68,7 +68,9 @@ void TControl::SetProperty(const std::string& name, const TPropertyValue& value)
   } else if (name == "Font") {
     SetFont(FontValue(name, value));
   } else if (name == "ParentFont") {
-    BoolValue(name, value);  // every control here carries its own font
+    auto* form = dynamic_cast<TForm*>(Owner());
+    if (BoolValue(name, value) && form)
+      SetFont(form->Font());
   } else if (name == "TabOrder") {
     SetTabOrder(IntValue(name, value));
   } else if (name == "TabStop") {
