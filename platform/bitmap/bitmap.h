@@ -9,7 +9,17 @@
 #include <cstdint>
 #include <memory>
 
-enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TPixelFormat {
+  pfDevice,
+  pf1bit,
+  pf4bit,
+  pf8bit,
+  pf15bit,
+  pf16bit,
+  pf24bit,
+  pf32bit,
+  pfCustom
+};
 
 // Where row 0 (the picture's top row) lies in memory.
 enum class TRowOrder {
@@ -24,15 +34,17 @@ class TBitmap {
   TBitmap& operator=(const TBitmap&) = delete;
   // Moving hands over size, format, storage order and pixels: readers decode into a new
   // bitmap and move it into place only once the whole file has been read.
-  TBitmap(TBitmap&&) noexcept = default;
-  TBitmap& operator=(TBitmap&&) noexcept = default;
+  // The bitmap moved from is left empty (0 × 0, no pixels).
+  TBitmap(TBitmap&& other) noexcept;
+  TBitmap& operator=(TBitmap&& other) noexcept;
   ~TBitmap();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   // A change of size gives a picture of zero words (earlier pixels are not kept) and keeps
   // the pixel format. Throws EOutOfMemory when the pixels cannot be allocated and
-  // EInvalidArgument for a negative size; the bitmap is unchanged then.
+  // EInvalidArgument for a negative size; the bitmap is unchanged then. Every page of the
+  // pixels is mapped before this returns, so passes over them pay no page faults.
   void SetWidth(int width);
   void SetHeight(int height);
   void SetSize(int width, int height);
@@ -63,6 +75,7 @@ class TBitmap {
   TPixelFormat pixel_format_ = pfDevice;
   TRowOrder row_order_;
   std::unique_ptr<std::uint32_t[], FreeDeleter> pixels_;
+  std::size_t capacity_bytes_ = 0;  // the block is kept when the picture shrinks
 };
 
 // Largest number of bytes the layer will allocate for one bitmap: the machine's physical

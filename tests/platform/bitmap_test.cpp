@@ -47,7 +47,8 @@ TEST(Bitmap, ResizingKeepsThePixelFormatAndZeroesThePixels) {
   EXPECT_EQ(bitmap.Width(), 3);
   EXPECT_EQ(bitmap.Height(), 2);
   for (int row = 0; row < 2; ++row)
-    for (int column = 0; column < 3; ++column) EXPECT_EQ(bitmap.Pixel(column, row), 0u);
+    for (int column = 0; column < 3; ++column)
+      EXPECT_EQ(bitmap.Pixel(column, row), 0u);
 }
 
 TEST(Bitmap, SizesThatCannotBeAllocatedFailCleanly) {
@@ -71,6 +72,37 @@ TEST(Bitmap, ConversionTo32BitsClearsTopBytes) {
   bitmap.SetPixel(0, 0, 0xAB010203u);
   bitmap.SetPixelFormat(pf32bit);
   EXPECT_EQ(bitmap.Pixel(0, 0), 0xAB010203u);
+}
+
+TEST(Bitmap, ShrinkingAndGrowingAgainGivesZeroWordsOfTheNewSize) {
+  TBitmap bitmap;
+  bitmap.SetSize(64, 64);
+  bitmap.SetPixel(3, 3, 0xFFFFFFFFu);
+  bitmap.SetSize(4, 4);
+  bitmap.SetPixel(3, 3, 0xFFFFFFFFu);
+  bitmap.SetSize(100, 50);
+  for (int row = 0; row < 50; ++row)
+    for (int column = 0; column < 100; ++column)
+      ASSERT_EQ(bitmap.Pixel(column, row), 0u);
+}
+
+TEST(Bitmap, MovingHandsOverThePixelsAndLeavesAnEmptyBitmap) {
+  TBitmap source(TRowOrder::TopDown);
+  source.SetSize(2, 3);
+  source.SetPixelFormat(pf24bit);
+  source.SetPixel(1, 2, 0x00ABCDEFu);
+  TBitmap target;
+  target = std::move(source);
+  EXPECT_EQ(target.Width(), 2);
+  EXPECT_EQ(target.Height(), 3);
+  EXPECT_EQ(target.PixelFormat(), pf24bit);
+  EXPECT_EQ(target.RowOrder(), TRowOrder::TopDown);
+  EXPECT_EQ(target.Pixel(1, 2), 0x00ABCDEFu);
+  EXPECT_EQ(source.Width(), 0);
+  EXPECT_EQ(source.Height(), 0);
+  EXPECT_THROW(source.ScanLine(0), EInvalidGraphicOperation);
+  source.SetSize(1, 1);  // usable again
+  EXPECT_EQ(source.Pixel(0, 0), 0u);
 }
 
 }  // namespace
