@@ -1,6 +1,8 @@
-// The main block: floating-point mode, the application object, the window, the message loop.
+// The main block: floating-point mode, the application object, the window, the file named
+// on the command line, the message loop.
 
 #include "app/Unit1.h"
+#include "app/command_line.h"
 #include "engine/fpu_mode.h"
 #include "platform/ui/application.h"
 
@@ -10,6 +12,7 @@ int main(int argc, char* argv[]) {
   try {
     Application->Initialize();
     Application->CreateForm(Form1);
+    LoadFileNamedOnCommandLine(argc, argv);
     Application->Run();
   } catch (...) {
     // A window that cannot be built (a failed calibration) ends the program with its error.

@@ -51,6 +51,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   PublishMethod("FormDestroy", &TForm1::FormDestroy);
   PublishMethod("BitBtn2Click", &TForm1::BitBtn2Click);
   PublishMethod("VscrollbarChange", &TForm1::VscrollbarChange);
+  PublishMethod("FormDropFiles", &TForm1::FormDropFiles);
 
   LoadFromDescription(Form1Description());
 }
@@ -120,14 +121,29 @@ void TForm1::BitBtn1Click(TObject*) {
   msglabel->SetCaption("");
   if (!OpenDialog1->Execute())
     return;
+  LoadChosenFile(OpenDialog1->FileName);
+}
+
+void TForm1::LoadFile(const std::string& FileName) {
+  msglabel->SetCaption("");
+  LoadChosenFile(FileName);
+}
+
+void TForm1::FormDropFiles(TObject*) {
+  // Several files dropped at once: the first is loaded.
+  if (!DroppedFiles().empty())
+    LoadFile(DroppedFiles().front());
+}
+
+void TForm1::LoadChosenFile(const std::string& FileName) {
   if (!SourceBitmap)
     CreateSourceBitmap();
   ImageLoaded = false;
   // By the name's extension: the JPEG or the BMP reader, then 32 bits per pixel; any
   // other name reads nothing. An error ends the handler here with ImageLoaded false.
-  ImageLoaded = LoadPictureFile(*SourceBitmap, OpenDialog1->FileName);
+  ImageLoaded = LoadPictureFile(*SourceBitmap, FileName);
   if (ImageLoaded) {
-    msglabel->SetCaption("loaded: " + ExtractFileName(OpenDialog1->FileName));
+    msglabel->SetCaption("loaded: " + ExtractFileName(FileName));
     ClearPaintBox(PaintBox1);
     PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
     StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));

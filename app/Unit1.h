@@ -1,6 +1,8 @@
 #pragma once
 // The main window: its components, its handlers, and the state they share.
 
+#include <string>
+
 #include "platform/bitmap/bitmap.h"
 #include "platform/ui/bit_btn.h"
 #include "platform/ui/file_dialogs.h"
@@ -46,6 +48,16 @@ class TForm1 : public TForm {
   void FormDestroy(TObject* Sender);
   void BitBtn2Click(TObject* Sender);
   void VscrollbarChange(TObject* Sender);
+  void FormDropFiles(TObject* Sender);
+
+  // "load" with `FileName` in place of the dialog's answer: for a dropped file and for the
+  // file named on the command line.
+  void LoadFile(const std::string& FileName);
+
+ private:
+  // The steps of "load" once a file name is chosen: the reader by extension, then the
+  // status line, the source view and the size texts.
+  void LoadChosenFile(const std::string& FileName);
 };
 
 extern TForm1* Form1;

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "platform/ui/application.h"
+#include "platform/ui/short_cut.h"
 
 TBitBtn::TBitBtn(TComponent* owner) : TControl(owner, new QPushButton, true) {
   button_ = static_cast<QPushButton*>(Widget());
@@ -13,6 +14,14 @@ TBitBtn::TBitBtn(TComponent* owner) : TControl(owner, new QPushButton, true) {
 void TBitBtn::Click() {
   if (Application)
     Application->Dispatch(OnClick, this);
+}
+
+void TBitBtn::SetProperty(const std::string& name, const TPropertyValue& value) {
+  if (name == "ShortCut") {
+    BindShortCut(button_, TextValue(name, value), [this] { Click(); });
+  } else {
+    TControl::SetProperty(name, value);
+  }
 }
 
 void TBitBtn::SetEvent(const std::string& name, TNotifyEvent handler) {

@@ -1,5 +1,6 @@
 #pragma once
-// A push button that shows its text (no glyph) and raises OnClick.
+// A push button that shows its text (no glyph) and raises OnClick, on a click or on its
+// short-cut key.
 
 #include "platform/ui/control.h"
 #include "platform/ui/notify_event.h"
@@ -14,6 +15,9 @@ class TBitBtn : public TControl {
   // Raises OnClick as a click of the user does.
   void Click();
 
+  // Besides the common settings: ShortCut, a key combination as text ("Ctrl+O") that
+  // clicks the button while its window is active.
+  void SetProperty(const std::string& name, const TPropertyValue& value) override;
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
  protected:

@@ -1,6 +1,8 @@
 #include "platform/ui/form.h"
 
+#include <QDropEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/component_classes.h"
 #include "platform/ui/control.h"
+#include "platform/ui/file_drop.h"
 #include "platform/ui/qt_conversion.h"
 
 // The window's widget: fills itself with the window's colour and lets OnPaint draw on top.
@@ -22,8 +25,26 @@ class FormWidget : public QWidget {
     painter.fillRect(rect(), ToQColor(form_.Color()));
     form_.PaintWith(painter);
   }
+  void dragEnterEvent(QDragEnterEvent* event) override { AcceptOrRefuse(*event); }
+  void dragMoveEvent(QDragMoveEvent* event) override { AcceptOrRefuse(*event); }
+  void dropEvent(QDropEvent* event) override {
+    if (!AcceptOrRefuse(*event))
+      return;
+    form_.DropFiles(*event->mimeData());
+  }
 
  private:
+  // A refused drag shows the "no drop" cursor.
+  bool AcceptOrRefuse(QDropEvent& event) {
+    const bool accepted = event.mimeData() && form_.AcceptsDrag(*event.mimeData());
+    if (accepted) {
+      event.acceptProposedAction();
+    } else {
+      event.ignore();
+    }
+    return accepted;
+  }
+
   TForm& form_;
 };
 
@@ -106,6 +127,34 @@ void TForm::PaintWith(QPainter& painter) {
   canvas_.SetActivePainter(nullptr);
 }
 
+bool TForm::AcceptsDrag(const QMimeData& data) const {
+  return !accept_files_.empty() && FirstDraggedFileMatches(data, accept_files_);
+}
+
+void TForm::DropFiles(const QMimeData& data) {
+  // The handler runs after the drop has ended, so that the program it came from is not kept
+  // waiting by a message box.
+  Post([this, files = DraggedLocalFiles(data)](TObject* sender) {
+    struct ClearAfterwards {
+      std::vector<std::string>& files;
+      ~ClearAfterwards() { files.clear(); }
+    } clear_afterwards{dropped_files_};
+    dropped_files_ = files;
+    if (OnDropFiles)
+      OnDropFiles(sender);
+  });
+}
+
+void TForm::Post(TNotifyEvent handler) {
+  QTimer::singleShot(0, widget_.get(), [this, handler = std::move(handler)] {
+    if (Application) {
+      Application->Dispatch(handler, this);
+    } else if (handler) {
+      handler(this);
+    }
+  });
+}
+
 void TForm::SetProperty(const std::string& name, const TPropertyValue& value) {
   if (name == "Caption") {
     SetCaption(TextValue(name, value));
@@ -133,6 +182,9 @@ void TForm::SetProperty(const std::string& name, const TPropertyValue& value) {
     SetFont(FontValue(name, value));
   } else if (name == "Scaled") {
     BoolValue(name, value);  // the layer never scales a form: it is laid out in pixels
+  } else if (name == "AcceptFiles") {
+    accept_files_ = TextValue(name, value);
+    widget_->setAcceptDrops(!accept_files_.empty());
   } else if (name == "Position") {
     EnumValue(name, value, {"poDesigned"});
   } else {
@@ -145,6 +197,8 @@ void TForm::SetEvent(const std::string& name, TNotifyEvent handler) {
     OnPaint = std::move(handler);
   } else if (name == "OnDestroy") {
     OnDestroy = std::move(handler);
+  } else if (name == "OnDropFiles") {
+    OnDropFiles = std::move(handler);
   } else {
     DescribedComponent::SetEvent(name, std::move(handler));
   }

@@ -1,11 +1,13 @@
 #pragma once
 // A window: a top-level Qt widget whose client area holds the controls built from its form
-// description, a canvas that draws during its paint, and the events OnPaint and OnDestroy.
+// description, a canvas that draws during its paint, the events OnPaint and OnDestroy, and
+// files dropped on it (OnDropFiles).
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/exception.h"
 #include "platform/runtime/component.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/form_description.h"
 #include "platform/ui/graphics.h"
 
+class QMimeData;
 class QWidget;
 class FormWidget;
 
@@ -45,6 +48,18 @@ class TForm : public TComponent, public DescribedComponent {
   TNotifyEvent OnPaint;
   TNotifyEvent OnDestroy;
 
+  // Dropped files. With AcceptFiles set (patterns such as "*.bmp;*.jpg"), a drag whose first
+  // item is a local file matching a pattern is accepted and any other drag is refused. Once
+  // the drop is over, OnDropFiles runs; during it DroppedFiles gives the dropped local files
+  // in their order, the matching one first.
+  TNotifyEvent OnDropFiles;
+  const std::vector<std::string>& DroppedFiles() const { return dropped_files_; }
+
+  // Runs `handler` with the window as sender through the application's Dispatch as soon as
+  // the message loop handles events again (before Run: once the window is shown). Dropped
+  // when the window is freed first.
+  void Post(TNotifyEvent handler);
+
   // The owned component named `name`, or null.
   TComponent* FindComponent(const std::string& name) const;
 
@@ -55,6 +70,9 @@ class TForm : public TComponent, public DescribedComponent {
 
   // For the window's widget: runs OnPaint with the canvas drawing through `painter`.
   void PaintWith(class QPainter& painter);
+  // For the window's widget: whether a drag of `data` may drop here, and the drop itself.
+  bool AcceptsDrag(const QMimeData& data) const;
+  void DropFiles(const QMimeData& data);
 
  protected:
   // Builds the window from `description`: its settings, then each component in order,
@@ -87,6 +105,8 @@ class TForm : public TComponent, public DescribedComponent {
   std::unique_ptr<FormWidget> widget_;
   TCanvas canvas_;
   std::string caption_;
+  std::string accept_files_;
+  std::vector<std::string> dropped_files_;
   TColor color_ = clBtnFace;
   TFont font_;
   int client_width_ = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/ui/application.h"
+#include "platform/ui/short_cut.h"
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TControl(owner, new QToolButton, false) {
   button_ = static_cast<QToolButton*>(Widget());
@@ -55,6 +56,8 @@ void TSpeedButton::SetProperty(const std::string& name, const TPropertyValue& va
     SetGroupIndex(IntValue(name, value));
   } else if (name == "Down") {
     SetDown(BoolValue(name, value));
+  } else if (name == "ShortCut") {
+    BindShortCut(button_, TextValue(name, value), [this] { Click(); });
   } else if (name == "AllowAllUp") {
     if (BoolValue(name, value))
       throw EInvalidArgument("AllowAllUp is not supported");

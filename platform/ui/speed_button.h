@@ -22,6 +22,8 @@ class TSpeedButton : public TControl {
   // Acts as a click of the user: puts a grouped button down, then raises OnClick.
   void Click();
 
+  // Besides the common settings: GroupIndex, Down, AllowAllUp (false only) and ShortCut,
+  // a key combination as text ("Ctrl+2") that clicks the button while its window is active.
   void SetProperty(const std::string& name, const TPropertyValue& value) override;
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
