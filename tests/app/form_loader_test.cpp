@@ -63,6 +63,11 @@ TEST(FormLoaderTest, UnknownNamesAndWrongValuesAreRefused) {
       {WithButton({{"Left", std::string("3")}}), "Invalid property value: Left"},
       {WithButton({{"OnClick", THandlerName{"Missing"}}}), "Method Missing does not exist"},
       {{"SmallForm", "Small", {}, {{"TTrackBar", "Track", {}}}}, "Class TTrackBar not found"},
+      {WithButton({{"ShortCut", std::string("Ctrl+Nonsense")}}),
+       "Invalid property value: ShortCut"},
+      {WithButton({{"ShortCut", std::string("Ctrl+O, Ctrl+S")}}),
+       "Invalid property value: ShortCut"},
+      {WithButton({{"ShortCut", std::string("")}}), "Invalid property value: ShortCut"},
       {{"SmallForm", "Small", {{"BorderStyle", std::string("bsRound")}}, {}},
        "Invalid property value: BorderStyle"},
   };
