@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xvfb xauth imagemagick desktop-file-utils
+  fonts-liberation2 xvfb xauth imagemagick desktop-file-utils xdotool
   clang libclang-rt-14-dev
   locales
 )
