@@ -66,6 +66,14 @@ class AlignedStream {
   std::size_t pushed_ = 0;
 };
 
+// The lower source row is new to the caches in each row pair (the upper one was read by the
+// pair before); asking for it a kilobyte ahead lets its reads overlap the streaming stores.
+// A prefetch past the end of the picture is harmless: it never faults.
+void PrefetchAhead(const Word* row_position) {
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(row_position) + 1024;
+  _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+}
+
 __m512i Load16(const Word* p) {
   return _mm512_loadu_si512(p);
 }
@@ -126,6 +134,7 @@ void BlendCells2x(Word* out, const Word* s, const Word* t, std::size_t count) {
   AlignedStream stream(out);
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
+    PrefetchAhead(t + c);
     const __m512i current = Load16(s + c), below = Load16(t + c);
     PushPairs(stream, HalfMix16(current, below),
               QuarterMix16(current, Load16(s + c + 1), below, Load16(t + c + 1)), first, second);
@@ -270,6 +279,7 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
     __m512i words = Load16(s);
     ChannelPlanes current = PlanesOf(words), below = PlanesOf(Load16(t));
     for (; c + 16 <= count; c += 16) {
+      PrefetchAhead(t + c);
       // Source words c + 16 to c + 31, as far as the row's last word, count.
       const __m512i next_words = Load16Upto(s + c + 16, count - c - 16);
       const ChannelPlanes next = PlanesOf(next_words);
