@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time, seeded with the
 # test fixtures and the public BMP suite. Any crash fails the run; the input that caused it
-# is left in build-fuzz/artifacts/ to join the fixtures with its fix.
+# is left in build-fuzz/artifacts/ (or FUZZ_BUILD's) to join the fixtures with its fix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +10,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 seconds=${FUZZ_SECONDS:-60}
-build=build-fuzz
+build=${FUZZ_BUILD:-build-fuzz}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITMAP_EXPANSION_FUZZ=ON -DBITMAP_EXPANSION_WITH_UI=OFF \

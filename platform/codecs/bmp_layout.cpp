@@ -70,7 +70,8 @@ bool CompressionFitsBitCount(std::uint32_t compression, int bits_per_pixel) {
   }
 }
 
-TPixelFormat PixelFormatOf(int bits_per_pixel, const std::array<std::uint32_t, 3>& masks) {
+TPixelFormat PixelFormatOf(int bits_per_pixel, std::uint32_t compression,
+                           const std::array<std::uint32_t, 3>& masks) {
   switch (bits_per_pixel) {
     case 1:
       return pf1bit;
@@ -87,7 +88,8 @@ TPixelFormat PixelFormatOf(int bits_per_pixel, const std::array<std::uint32_t, 3
     case 24:
       return pf24bit;
     default:
-      return masks == std::array<std::uint32_t, 3>{} ? pf32bit : pfCustom;
+      // Bit fields whose masks are all zero are still bit fields: every channel is 0.
+      return compression == kBmpBitFields ? pfCustom : pf32bit;
   }
 }
 
@@ -166,7 +168,7 @@ BmpLayout ParseBmpLayout(ByteSource& file) {
   } else if (layout.bits_per_pixel == 16) {
     layout.masks = {0x7C00, 0x03E0, 0x001F};
   }
-  layout.pixel_format = PixelFormatOf(layout.bits_per_pixel, layout.masks);
+  layout.pixel_format = PixelFormatOf(layout.bits_per_pixel, info.compression, layout.masks);
 
   // The colour table; entries past 256 can never be indexed but must still be in the file.
   const std::size_t entry_bytes = core ? 3 : 4;

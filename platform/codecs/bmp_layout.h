@@ -20,8 +20,8 @@ struct BmpLayout {
   bool top_down = false;  // a negative height in the file: the first stored row is the top
   int bits_per_pixel = 0;
   std::uint32_t compression = kBmpUncompressed;
-  // Red, green and blue masks of 16- and 32-bit pixels; all zero for 32 bits without masks,
-  // which keep every word whole.
+  // Red, green and blue masks of 16- and 32-bit pixels; all zero for uncompressed 32 bits,
+  // which keep every word whole (and for bit fields whose masks are all zero: black).
   std::array<std::uint32_t, 3> masks{};
   // Pixel words of the colour table, 0 (black) beyond its entries, so that any index of a
   // 1-, 4- or 8-bit pixel finds a colour.

@@ -38,7 +38,8 @@ constexpr std::size_t kBatchBytes = 1 << 20;
 class RowDecoder {
  public:
   explicit RowDecoder(const BmpLayout& layout) : layout_(layout), fields_(layout.masks) {
-    bit_fields_ = layout.masks != std::array<std::uint32_t, 3>{};
+    bit_fields_ =
+        layout.compression == kBmpBitFields || layout.masks != std::array<std::uint32_t, 3>{};
     if (layout.bits_per_pixel == 16) {
       // Every 16-bit value's word, looked up instead of computed per pixel.
       words16_.reset(new std::uint32_t[65536]);

@@ -6,6 +6,8 @@
 #include <cstdio>  // jpeglib.h needs FILE
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace {
 
@@ -19,6 +21,16 @@ struct ErrorTrap {
 
 [[noreturn]] void JumpToTrap(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+}
+
+// A progressive picture may hold any number of scans, and each one passes over the whole
+// picture: a small file of many tiny scans could keep the decoder busy for minutes. Real
+// files have a few dozen at most.
+constexpr int kMaxScans = 1000;
+
+void StopAfterTooManyScans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+    ERREXIT(info, JERR_BAD_PROGRESSION);
 }
 
 void IgnoreMessage(j_common_ptr, int) {}
@@ -88,6 +100,8 @@ JpegOutcome DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegTarget& t
       std::min<std::size_t>(MaxBitmapBytes(), static_cast<std::size_t>(LONG_MAX)));
   jpeg_decompress_struct info{};
   ErrorTrap trap{};
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = StopAfterTooManyScans;
   volatile bool target_sized = false;
   info.err = jpeg_std_error(&trap.manager);
   trap.manager.error_exit = JumpToTrap;
@@ -99,6 +113,7 @@ JpegOutcome DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegTarget& t
     return target_sized ? JpegOutcome::DataFailed : JpegOutcome::HeaderFailed;
   }
   jpeg_create_decompress(&info);
+  info.progress = &progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   ApplyLoadSettings(&info);
