@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/expansion_unit.h"
 #include "engine/fast_passes.h"
 #include "engine/fast_row_kernels.h"
+#include "engine/fast_streamed_row.h"
 #include "engine/fast_word_blends.h"
 #include "engine/plane_access.h"
 #include "engine/reference_passes.h"
@@ -113,6 +116,69 @@ TEST_P(FastPassesTest, UniformAndExtremePicturesMatchTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Factors, FastPassesTest, ::testing::Values(2u, 3u),
                          [](const auto& info) { return std::to_string(info.param) + "fold"; });
+
+// Each kernel on its own, its output starting at every word offset within a 64-byte line and
+// for cell counts around the vector lengths: the words equal the word-by-word forms, and
+// nothing outside the cells' words is touched.
+TEST(FastRowKernels, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
+  constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
+  const Picture rows = RandomPicture(80, 2, 3);
+  const std::uint32_t* s = rows.words.data();
+  const std::uint32_t* t = s + rows.width;
+  for (const KernelSet& set : KernelSetsOfThisProcessor())
+    for (std::size_t offset = 0; offset < 16; ++offset)
+      for (std::size_t count = 0; count < 72; ++count) {
+        // Destination words start `offset` words after a 64-byte boundary.
+        alignas(64) std::uint32_t expected[2][16 + 3 * 80 + 16], actual[2][16 + 3 * 80 + 16];
+        const auto check = [&](const char* kernel) {
+          StreamingDone();  // the streaming stores, before reading the words back
+          for (int row = 0; row < 2; ++row)
+            for (std::size_t i = 0; i < std::size(actual[row]); ++i)
+              ASSERT_EQ(expected[row][i], actual[row][i])
+                  << set.name << " " << kernel << ", offset " << offset << ", count " << count
+                  << ", row " << row << ", word " << i;
+        };
+        const auto reset = [&] {
+          for (int row = 0; row < 2; ++row)
+            for (std::size_t i = 0; i < std::size(actual[row]); ++i)
+              expected[row][i] = actual[row][i] = kGuard;
+        };
+        reset();
+        PlainCells2xTail(expected[0] + offset, s, 0, count);
+        set.kernels->plain_cells_2x(actual[0] + offset, s, count);
+        check("plain 2x");
+        reset();
+        BlendCells2xTail(expected[0] + offset, s, t, 0, count);
+        set.kernels->blend_cells_2x(actual[0] + offset, s, t, count);
+        check("blend 2x");
+        reset();
+        PlainCells3xTail(expected[0] + offset, s, 0, count);
+        set.kernels->plain_cells_3x(actual[0] + offset, s, count);
+        check("plain 3x");
+        reset();
+        BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
+        set.kernels->blend_cells_3x(actual[0] + offset, actual[1] + offset, s, t, count);
+        check("blend 3x");
+        if (set.kernels->cell_rows_3x) {
+          alignas(64) std::uint32_t placed_expected[16 + 3 * 80 + 16],
+              placed_actual[16 + 3 * 80 + 16];
+          reset();
+          std::fill(std::begin(placed_expected), std::end(placed_expected), kGuard);
+          std::fill(std::begin(placed_actual), std::end(placed_actual), kGuard);
+          PlainCells3xTail(placed_expected + offset, s, 0, count);
+          BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
+          set.kernels->cell_rows_3x(placed_actual + offset, actual[0] + offset, actual[1] + offset,
+                                    s, t, count);
+          check("cell rows 3x");
+          for (std::size_t i = 0; i < std::size(placed_actual); ++i)
+            ASSERT_EQ(placed_expected[i], placed_actual[i])
+                << set.name << " cell rows 3x placed row, offset " << offset << ", count " << count
+                << ", word " << i;
+        }
+        if (HasFatalFailure())
+          return;
+      }
+}
 
 unsigned ChannelAt(std::uint32_t word, int shift) {
   return (word >> shift) & 0xFF;
