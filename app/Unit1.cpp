@@ -131,8 +131,10 @@ void TForm1::LoadFile(const std::string& FileName) {
 
 void TForm1::FormDropFiles(TObject*) {
   // Several files dropped at once: the first is loaded.
-  if (!DroppedFiles().empty())
-    LoadFile(DroppedFiles().front());
+  if (DroppedFiles().empty())
+    return;
+  const std::string first = DroppedFiles().front();
+  LoadFile(first);
 }
 
 void TForm1::LoadChosenFile(const std::string& FileName) {
