@@ -25,12 +25,22 @@ struct ErrorTrap {
 
 // A progressive picture may hold any number of scans, and each one passes over the whole
 // picture: a small file of many tiny scans could keep the decoder busy for minutes. Real
-// files have a few dozen at most.
-constexpr int kMaxScans = 1000;
+// files have a few dozen at most. Large pictures get fewer, so that the scans' work stays
+// within about 2^32 pixels in all (a few seconds), yet never fewer than 64.
+constexpr std::uint64_t kMaxScans = 1000;
+constexpr std::uint64_t kMinScanLimit = 64;
+constexpr std::uint64_t kScanWorkPixels = std::uint64_t{1} << 32;
 
-void StopAfterTooManyScans(j_common_ptr info) {
-  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
-    ERREXIT(info, JERR_BAD_PROGRESSION);
+std::uint64_t ScanLimit(j_decompress_ptr info) {
+  const std::uint64_t pixels =
+      std::max<std::uint64_t>(1, std::uint64_t{info->image_width} * info->image_height);
+  return std::clamp(kScanWorkPixels / pixels, kMinScanLimit, kMaxScans);
+}
+
+void StopAfterTooManyScans(j_common_ptr common) {
+  const auto info = reinterpret_cast<j_decompress_ptr>(common);
+  if (static_cast<std::uint64_t>(info->input_scan_number) > ScanLimit(info))
+    ERREXIT(common, JERR_BAD_PROGRESSION);
 }
 
 void IgnoreMessage(j_common_ptr, int) {}
