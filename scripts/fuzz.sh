@@ -38,5 +38,5 @@ run_fuzzer() {
   grep -E '^stat::number_of_executed_units' "$build/$name.log" || true
 }
 
-run_fuzzer bmp_reader_fuzzer tests/codecs/fixtures/bmp "$suite/g" "$suite/q" "$suite/b" "$suite/x"
-run_fuzzer jpeg_loader_fuzzer tests/codecs/fixtures/jpeg
+run_fuzzer bmp_reader_fuzzer tests/codecs/fixtures/bmp tests/cli/hostile "$suite/g" "$suite/q" "$suite/b" "$suite/x"
+run_fuzzer jpeg_loader_fuzzer tests/codecs/fixtures/jpeg tests/cli/hostile

@@ -10,7 +10,7 @@ folder=$2
 memory_mb=512
 seconds=20
 
-# file: the expected first line of the error output, or "picture"
+# file: the expected first line of the error output (alternatives split by "|"), or "picture"
 expected=(
   "bitfields-huge.bmp:bitmap-expand: Out of memory."
   "colour-table-longer-than-file.bmp:bitmap-expand: Stream read error."
@@ -18,6 +18,8 @@ expected=(
   "huge-1bit-both-sides.bmp:bitmap-expand: Out of memory."
   "huge-1bit-one-row.bmp:bitmap-expand: Out of memory."
   "huge-24bit.bmp:bitmap-expand: Out of memory."
+  # The bitmap fits; libjpeg's own buffers for the progressive picture do not.
+  "jpeg-coefficients-beyond-limit.jpg:bitmap-expand: JPEG error #54.|bitmap-expand: Out of memory."
   "jpeg-huge-claim.jpg:bitmap-expand: Out of memory."
   "jpeg-large-claim.jpg:bitmap-expand: Out of memory."
   "jpeg-many-scans-large.jpg:bitmap-expand: JPEG error #16."
@@ -50,7 +52,7 @@ for entry in "${expected[@]}"; do
       echo "FAIL $name: exit status $status ($got), expected a picture"
       failures=$((failures + 1))
     fi
-  elif [ $status -ne 1 ] || [ "$got" != "$want" ]; then
+  elif [ $status -ne 1 ] || [[ "|$want|" != *"|$got|"* ]]; then
     echo "FAIL $name: exit status $status, \"$got\"; expected 1, \"$want\""
     failures=$((failures + 1))
   fi
