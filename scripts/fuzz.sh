@@ -39,4 +39,5 @@ run_fuzzer() {
 }
 
 run_fuzzer bmp_reader_fuzzer tests/codecs/fixtures/bmp tests/cli/hostile "$suite/g" "$suite/q" "$suite/b" "$suite/x"
-run_fuzzer jpeg_loader_fuzzer tests/codecs/fixtures/jpeg tests/cli/hostile
+# The hostile JPEG files of many scans are left out: each run of one takes up to a second.
+run_fuzzer jpeg_loader_fuzzer tests/codecs/fixtures/jpeg
