@@ -7,7 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "platform/bitmap/pixel_memory.h"
 
 enum TPixelFormat {
   pfDevice,
@@ -65,20 +66,12 @@ class TBitmap {
   void SetPixel(int column, int row, std::uint32_t word) { ScanLine(row)[column] = word; }
 
  private:
-  struct FreeDeleter {
-    void operator()(std::uint32_t* p) const;
-  };
   std::size_t RowIndex(int row) const;
 
   int width_ = 0;
   int height_ = 0;
   TPixelFormat pixel_format_ = pfDevice;
   TRowOrder row_order_;
-  std::unique_ptr<std::uint32_t[], FreeDeleter> pixels_;
-  std::size_t capacity_bytes_ = 0;  // the block is kept when the picture shrinks
+  PixelMemory memory_;  // kept when the picture shrinks
+  std::uint32_t* Pixels() const { return static_cast<std::uint32_t*>(memory_.data()); }
 };
-
-// Largest number of bytes the layer will allocate for one bitmap: the machine's physical
-// memory and the process's address-space limit, so that a picture claiming more fails
-// cleanly with "Out of memory" instead of waking the system's out-of-memory killer.
-std::size_t MaxBitmapBytes();

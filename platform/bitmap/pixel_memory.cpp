@@ -1,0 +1,142 @@
+#include "platform/bitmap/pixel_memory.h"
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "platform/core/checked_size.h"
+#include "platform/core/exception.h"
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// MemAvailable plus SwapFree from /proc/meminfo, in bytes; the largest size_t where it
+// cannot be read.
+std::size_t SystemMemoryAvailable() {
+  std::FILE* file = std::fopen("/proc/meminfo", "r");
+  if (!file)
+    return std::numeric_limits<std::size_t>::max();
+  unsigned long long available_kib = 0, swap_free_kib = 0;
+  bool found = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, file)) {
+    unsigned long long kib = 0;
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+      available_kib = kib;
+      found = true;
+    } else if (std::sscanf(line, "SwapFree: %llu kB", &kib) == 1) {
+      swap_free_kib = kib;
+    }
+  }
+  std::fclose(file);
+  if (!found)
+    return std::numeric_limits<std::size_t>::max();
+  return CheckedMul(static_cast<std::size_t>(available_kib + swap_free_kib), 1024);
+}
+
+void TouchEveryPage(void* block, std::size_t bytes) {
+  static const std::size_t page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  volatile unsigned char* bytes_of_block = static_cast<unsigned char*>(block);
+  for (std::size_t offset = 0; offset < bytes; offset += page_size)
+    bytes_of_block[offset] = 0;
+}
+
+// A fresh anonymous mapping of `length` bytes (a multiple of kHugePage) starting on a
+// kHugePage boundary, or null.
+void* MapAligned(std::size_t length) {
+  const std::size_t padded = CheckedAdd(length, kHugePage);
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED)
+    return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::size_t head = aligned - start;
+  if (head > 0)
+    munmap(raw, head);
+  const std::size_t tail = padded - head - length;
+  if (tail > 0)
+    munmap(reinterpret_cast<void*>(aligned + length), tail);
+  return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+std::size_t MaxBitmapBytes() {
+  std::size_t limit = SystemMemoryAvailable();
+  rlimit address_space{};
+  if (getrlimit(RLIMIT_AS, &address_space) == 0 && address_space.rlim_cur != RLIM_INFINITY) {
+    limit = std::min<std::size_t>(limit, address_space.rlim_cur);
+  }
+#ifdef BITMAP_EXPANSION_MAX_BITMAP_BYTES
+  // Fuzzing builds run under a small memory budget of their own.
+  limit = std::min<std::size_t>(limit, BITMAP_EXPANSION_MAX_BITMAP_BYTES);
+#endif
+  return limit;
+}
+
+PixelMemory::PixelMemory(std::size_t bytes) {
+  if (bytes == 0)
+    return;
+  if (bytes < kHugePage) {
+    data_ = std::calloc(bytes, 1);
+    if (!data_)
+      throw EOutOfMemory();
+    size_ = bytes;
+    return;
+  }
+  const std::size_t length = CheckedMul((bytes + kHugePage - 1) / kHugePage, kHugePage);
+  data_ = MapAligned(length);
+  if (!data_)
+    throw EOutOfMemory();
+  size_ = length;
+  mapped_ = true;
+  madvise(data_, length, MADV_HUGEPAGE);  // a hint: without huge pages it still works
+  if (madvise(data_, length, MADV_POPULATE_WRITE) != 0) {
+    if (errno == ENOMEM) {
+      Release();
+      throw EOutOfMemory();
+    }
+    TouchEveryPage(data_, length);  // kernels without MADV_POPULATE_WRITE
+  }
+}
+
+PixelMemory::PixelMemory(PixelMemory&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, false)) {}
+
+PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, false);
+  }
+  return *this;
+}
+
+PixelMemory::~PixelMemory() {
+  Release();
+}
+
+void PixelMemory::Release() noexcept {
+  if (!data_)
+    return;
+  if (mapped_)
+    munmap(data_, size_);
+  else
+    std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = false;
+}
