@@ -1,12 +1,11 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 
 #include "app/Unit1_form.h"
 #include "engine/expansion_unit.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 #include "platform/runtime/file_name_parts.h"
 #include "platform/runtime/int_to_str.h"
@@ -167,14 +166,6 @@ void TForm1::BitBtn2Click(TObject*) {
 
 namespace {
 
-// factor × size, or EOutOfMemory when the enlarged side would not fit a bitmap's size.
-int EnlargedSize(int factor, int size) {
-  const std::int64_t enlarged = static_cast<std::int64_t>(factor) * size;
-  if (enlarged > std::numeric_limits<int>::max())
-    throw EOutOfMemory();
-  return static_cast<int>(enlarged);
-}
-
 // The last position that still shows a whole view of the result; 0 for a result that fits.
 // The full integer range, so that every position of a very large result shows part of it.
 int ScrollRange(int result_size, int view_size) {
@@ -193,8 +184,8 @@ void TForm1::BitBtn3Click(TObject*) {
     ResultBitmap = new TBitmap;
     ResultBitmap->SetPixelFormat(pf32bit);
   }
-  ResultBitmap->SetWidth(EnlargedSize(k, SourceBitmap->Width()));
-  ResultBitmap->SetHeight(EnlargedSize(k, SourceBitmap->Height()));
+  ResultBitmap->SetWidth(CheckedScaledSide(SourceBitmap->Width(), k));
+  ResultBitmap->SetHeight(CheckedScaledSide(SourceBitmap->Height(), k));
   ClearPaintBox(PaintBox2);
   xtimer->Start();
   if (k == 2) {

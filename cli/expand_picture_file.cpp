@@ -1,23 +1,11 @@
 #include "cli/expand_picture_file.h"
 
-#include <limits>
-
 #include "engine/expansion_unit.h"
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 #include "stopwatch/qox7components.h"
-
-namespace {
-
-// k × a source side; a product beyond int is a picture that cannot be made.
-int ScaledSide(int side, int factor) {
-  if (side > std::numeric_limits<int>::max() / factor)
-    throw EOutOfMemory();
-  return side * factor;
-}
-
-}  // namespace
 
 std::string ExpandPictureFile(const ExpandRequest& request) {
   TBitmap source;
@@ -29,8 +17,8 @@ std::string ExpandPictureFile(const ExpandRequest& request) {
 
   TBitmap result;
   result.SetPixelFormat(pf32bit);
-  result.SetWidth(ScaledSide(source.Width(), request.factor));
-  result.SetHeight(ScaledSide(source.Height(), request.factor));
+  result.SetWidth(CheckedScaledSide(source.Width(), request.factor));
+  result.SetHeight(CheckedScaledSide(source.Height(), request.factor));
   timer.Start();
   if (request.factor == 2)
     Expand2x(result, source);

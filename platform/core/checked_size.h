@@ -10,15 +10,26 @@
 // a × b, or EOutOfMemory when the product does not fit in size_t.
 inline std::size_t CheckedMul(std::size_t a, std::size_t b) {
   std::size_t product = 0;
-  if (__builtin_mul_overflow(a, b, &product)) throw EOutOfMemory();
+  if (__builtin_mul_overflow(a, b, &product))
+    throw EOutOfMemory();
   return product;
 }
 
 // a + b, or EOutOfMemory when the sum does not fit in size_t.
 inline std::size_t CheckedAdd(std::size_t a, std::size_t b) {
   std::size_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) throw EOutOfMemory();
+  if (__builtin_add_overflow(a, b, &sum))
+    throw EOutOfMemory();
   return sum;
+}
+
+// factor × side, a bitmap's side after enlarging; EOutOfMemory when it leaves int's range,
+// since no bitmap of that size can be made.
+inline int CheckedScaledSide(int side, int factor) {
+  int scaled = 0;
+  if (__builtin_mul_overflow(side, factor, &scaled))
+    throw EOutOfMemory();
+  return scaled;
 }
 
 // Bytes of a picture of 32-bit pixels; throws EOutOfMemory when they cannot be counted.
