@@ -40,6 +40,11 @@ class AlignedStream {
             _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))) {}
 
   void Push(__m512i words) {
+    if (lead_ == 0) {  // rows on a line boundary (the usual case): no realigning
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(base_ + 16 * pushed_), words);
+      ++pushed_;
+      return;
+    }
     if (pushed_ == 0)
       _mm512_mask_storeu_epi32(base_, static_cast<__mmask16>((1u << lead_) - 1), words);
     else
@@ -51,8 +56,8 @@ class AlignedStream {
 
   // Stores what no line has taken yet; returns the number of words written in all.
   std::size_t Finish() {
-    if (pushed_ == 0)
-      return 0;
+    if (pushed_ == 0 || lead_ == 0)
+      return 16 * pushed_;
     _mm512_mask_storeu_epi32(base_ + 16 * (pushed_ - 1), static_cast<__mmask16>(0xFFFFu << lead_),
                              pending_);
     return 16 * pushed_;
@@ -245,70 +250,83 @@ void PlainCells3x(Word* out, const Word* s, std::size_t count) {
   PlainCells3xTail(out, s, c, count);
 }
 
-// Sixteen words from `p`, as far as index `last`; the lanes beyond it read as 0 and are not
-// touched in memory.
-__m512i Load16Upto(const Word* p, std::size_t last) {
-  const __mmask16 lanes =
-      last >= 15 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (last + 1)) - 1);
-  return _mm512_maskz_loadu_epi32(lanes, p);
+// One colour channel (bits Shift to Shift + 7) of sixteen words, in single precision.
+template <int Shift>
+__m512 ChannelOf(__m512i words) {
+  return _mm512_cvtepi32_ps(
+      _mm512_and_si512(_mm512_srli_epi32(words, Shift), _mm512_set1_epi32(0xFF)));
 }
 
-// Each pixel's right-hand neighbour: the planes moved down one lane, the next group's first
-// pixel coming in at the top.
-ChannelPlanes RightNeighbours(const ChannelPlanes& planes, const ChannelPlanes& next) {
-  const auto shift = [](__m512 high, __m512 low) {
-    return _mm512_castsi512_ps(
-        _mm512_alignr_epi32(_mm512_castps_si512(high), _mm512_castps_si512(low), 1));
-  };
-  return {shift(next.blue, planes.blue), shift(next.green, planes.green),
-          shift(next.red, planes.red)};
+// Rounded to the nearest integer, ties to even, and put into bits Shift to Shift + 7.
+template <int Shift>
+__m512i ChannelBits(__m512 sum) {
+  return _mm512_slli_epi32(_mm512_cvtps_epi32(sum), Shift);
 }
 
-// The three destination rows of one source row pair at once: the row of placed pixels,
-// then the two rows of blends below it. Each pixel's channels are converted once, and the
-// products that two rows share are computed once.
-void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
-                std::size_t count) {
+// The eight blended words of the three rows of sixteen cells, built one channel at a time so
+// that few vectors are live at once (with all three channels in flight the kernel spilled).
+// Each product weight x channel is computed once and shared by the formulas that use it; every
+// product is still rounded on its own and the sums keep each formula's order, so the roundings
+// are those of the per-formula blends and the proof holds unchanged.
+struct CellWords3x {
+  __m512i placed1, placed2, upper0, upper1, upper2, lower0, lower1, lower2;
+};
+
+template <int Shift>
+void AddChannel(CellWords3x& out, __m512i current_words, __m512i right_words, __m512i below_words,
+                __m512i below_right_words) {
   const __m512 near2 = _mm512_set1_ps(kFastNear2), far2 = _mm512_set1_ps(kFastFar2);
   const __m512 nearest4 = _mm512_set1_ps(kFastNearest4), adjacent4 = _mm512_set1_ps(kFastAdjacent4),
                farthest4 = _mm512_set1_ps(kFastFarthest4);
+  const __m512 current = ChannelOf<Shift>(current_words), right = ChannelOf<Shift>(right_words),
+               below = ChannelOf<Shift>(below_words),
+               below_right = ChannelOf<Shift>(below_right_words);
+  const auto mul = [](__m512 a, __m512 b) { return _mm512_mul_ps(a, b); };
+  const auto add = [](__m512 a, __m512 b) { return _mm512_add_ps(a, b); };
+  const __m512 current_near = mul(current, near2), current_far = mul(current, far2),
+               current_adjacent = mul(current, adjacent4);
+  const __m512 right_adjacent = mul(right, adjacent4), below_adjacent = mul(below, adjacent4),
+               below_right_adjacent = mul(below_right, adjacent4);
+  const __m512 sums[8] = {
+      add(current_near, mul(right, far2)),
+      add(mul(right, near2), current_far),
+      add(current_near, mul(below, far2)),
+      add(add(add(mul(current, nearest4), right_adjacent), below_adjacent),
+          mul(below_right, farthest4)),
+      add(add(add(mul(right, nearest4), current_adjacent), below_right_adjacent),
+          mul(below, farthest4)),
+      add(mul(below, near2), current_far),
+      add(add(add(mul(below, nearest4), current_adjacent), below_right_adjacent),
+          mul(right, farthest4)),
+      add(add(add(mul(below_right, nearest4), right_adjacent), below_adjacent),
+          mul(current, farthest4)),
+  };
+  __m512i* words[8] = {&out.placed1, &out.placed2, &out.upper0, &out.upper1,
+                       &out.upper2,  &out.lower0,  &out.lower1, &out.lower2};
+  for (int i = 0; i < 8; ++i) {
+    const __m512i bits = ChannelBits<Shift>(sums[i]);
+    *words[i] = Shift == 0 ? bits : _mm512_or_si512(*words[i], bits);
+  }
+}
+
+// The three destination rows of one source row pair at once: the row of placed pixels,
+// then the two rows of blends below it.
+void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                std::size_t count) {
   const ThreeKindInterleaver interleave;
   AlignedStream placed_stream(placed), upper_stream(upper), lower_stream(lower);
   std::size_t c = 0;
-  if (count >= 16) {
-    __m512i words = Load16(s);
-    ChannelPlanes current = PlanesOf(words), below = PlanesOf(Load16(t));
-    for (; c + 16 <= count; c += 16) {
-      PrefetchAhead(t + c);
-      // Source words c + 16 to c + 31, as far as the row's last word, count.
-      const __m512i next_words = Load16Upto(s + c + 16, count - c - 16);
-      const ChannelPlanes next = PlanesOf(next_words);
-      const ChannelPlanes next_below = PlanesOf(Load16Upto(t + c + 16, count - c - 16));
-      const ChannelPlanes right = RightNeighbours(current, next);
-      const ChannelPlanes below_right = RightNeighbours(below, next_below);
-
-      const ChannelPlanes current_near = Scaled(current, near2),
-                          current_far = Scaled(current, far2);
-      const ChannelPlanes current_adjacent = Scaled(current, adjacent4),
-                          right_adjacent = Scaled(right, adjacent4),
-                          below_adjacent = Scaled(below, adjacent4),
-                          below_right_adjacent = Scaled(below_right, adjacent4);
-      interleave.Push(placed_stream, words, TwoWeightWords(current_near, Scaled(right, far2)),
-                      TwoWeightWords(Scaled(right, near2), current_far));
-      interleave.Push(upper_stream, TwoWeightWords(current_near, Scaled(below, far2)),
-                      FourWeightWords(Scaled(current, nearest4), right_adjacent, below_adjacent,
-                                      Scaled(below_right, farthest4)),
-                      FourWeightWords(Scaled(right, nearest4), current_adjacent,
-                                      below_right_adjacent, Scaled(below, farthest4)));
-      interleave.Push(lower_stream, TwoWeightWords(Scaled(below, near2), current_far),
-                      FourWeightWords(Scaled(below, nearest4), current_adjacent,
-                                      below_right_adjacent, Scaled(right, farthest4)),
-                      FourWeightWords(Scaled(below_right, nearest4), right_adjacent, below_adjacent,
-                                      Scaled(current, farthest4)));
-      words = next_words;
-      current = next;
-      below = next_below;
-    }
+  for (; c + 16 <= count; c += 16) {
+    PrefetchAhead(t + c);
+    const __m512i current = Load16(s + c), right = Load16(s + c + 1), below = Load16(t + c),
+                  below_right = Load16(t + c + 1);
+    CellWords3x words;
+    AddChannel<0>(words, current, right, below, below_right);
+    AddChannel<8>(words, current, right, below, below_right);
+    AddChannel<16>(words, current, right, below, below_right);
+    interleave.Push(placed_stream, current, words.placed1, words.placed2);
+    interleave.Push(upper_stream, words.upper0, words.upper1, words.upper2);
+    interleave.Push(lower_stream, words.lower0, words.lower1, words.lower2);
   }
   placed_stream.Finish();
   upper_stream.Finish();
