@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_builder.h"
 #include "engine/reference_passes.h"
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/picture_files.h"
@@ -36,11 +37,6 @@ std::uint32_t ReadLe32(const std::string& bytes, std::size_t offset) {
   for (int i = 3; i >= 0; --i)
     value = value << 8 | static_cast<std::uint8_t>(bytes[offset + i]);
   return value;
-}
-
-void AppendLe(std::string& bytes, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i)
-    bytes += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
 // One line as the time text reads: an optional minus, digits, a full stop or a comma, one
@@ -73,28 +69,23 @@ TBitmap Picture(int width, int height, std::uint32_t top_byte_mask) {
   return picture;
 }
 
-// A 24-bit BMP file of `picture`, written here byte by byte: rows bottom-up, padded to
-// 4 bytes.
+// A 24-bit BMP file of `picture`: rows bottom-up, blue, green, red per pixel.
 std::string Bmp24Bytes(const TBitmap& picture) {
-  const int width = picture.Width(), height = picture.Height();
-  const int row_size = (3 * width + 3) / 4 * 4;
-  std::string bytes = "BM";
-  AppendLe(bytes, 54 + row_size * height, 4);
-  AppendLe(bytes, 0, 4);
-  AppendLe(bytes, 54, 4);
-  AppendLe(bytes, 40, 4);
-  AppendLe(bytes, width, 4);
-  AppendLe(bytes, height, 4);
-  AppendLe(bytes, 1, 2);
-  AppendLe(bytes, 24, 2);
-  for (int i = 0; i < 6; ++i)
-    AppendLe(bytes, 0, 4);
-  for (int row = height - 1; row >= 0; --row) {
-    for (int column = 0; column < width; ++column)
-      AppendLe(bytes, picture.Pixel(column, row), 3);
-    bytes.append(row_size - 3 * width, '\0');
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (int row = picture.Height() - 1; row >= 0; --row) {
+    std::vector<std::uint8_t>& line = rows.emplace_back();
+    for (int column = 0; column < picture.Width(); ++column) {
+      const std::uint32_t word = picture.Pixel(column, row);
+      for (int shift : {0, 8, 16})
+        line.push_back(static_cast<std::uint8_t>(word >> shift));
+    }
   }
-  return bytes;
+  BmpBuilder builder;
+  builder.width = picture.Width();
+  builder.height = picture.Height();
+  builder.pixels = PaddedRows(rows);
+  const std::vector<std::uint8_t> bytes = builder.Bytes();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 class BitmapExpandProgram : public testing::Test {
