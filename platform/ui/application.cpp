@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 #include <cstdlib>
 
+#include "platform/runtime/file_name_parts.h"
 #include "platform/runtime/message_with_full_stop.h"
 #include "platform/ui/form.h"
 
@@ -22,14 +23,6 @@ std::string MessageOf(std::exception_ptr error) {
   }
 }
 
-std::string ProgramName(const char* path) {
-  std::string name = path ? path : "";
-  const auto slash = name.find_last_of('/');
-  if (slash != std::string::npos)
-    name.erase(0, slash + 1);
-  return name;
-}
-
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
@@ -38,7 +31,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
   qt_application_ = std::make_unique<QApplication>(argc, argv);
   // One look on every desktop, so that the layout in pixels holds everywhere.
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  title_ = ProgramName(argc > 0 ? argv[0] : nullptr);
+  title_ = argc > 0 && argv[0] ? ExtractFileName(argv[0]) : std::string();
   Application = this;
 }
 
