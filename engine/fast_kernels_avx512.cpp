@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 // g++ 12's AVX-512 intrinsics start from deliberately undefined vectors, which its flow
 // analysis reports as uninitialised once they are inlined here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -72,10 +74,10 @@ class AlignedStream {
 };
 
 // The lower source row is new to the caches in each row pair (the upper one was read by the
-// pair before); asking for it a kilobyte ahead lets its reads overlap the streaming stores.
+// pair before); asking for it two kilobytes ahead lets its reads overlap the streaming stores.
 // A prefetch past the end of the picture is harmless: it never faults.
 void PrefetchAhead(const Word* row_position) {
-  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(row_position) + 1024;
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(row_position) + 2048;
   _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
 }
 
@@ -146,6 +148,25 @@ void BlendCells2x(Word* out, const Word* s, const Word* t, std::size_t count) {
   }
   stream.Finish();
   BlendCells2xTail(out, s, t, c, count);
+}
+
+// Both destination rows of one source row pair in one pass, so that each source word is
+// loaded once for both.
+void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t count) {
+  const __m512i first = Load(kAlternate[0]), second = Load(kAlternate[1]);
+  AlignedStream even_stream(even), odd_stream(odd);
+  std::size_t c = 0;
+  for (; c + 16 <= count; c += 16) {
+    PrefetchAhead(t + c);
+    const __m512i current = Load16(s + c), right = Load16(s + c + 1), below = Load16(t + c);
+    PushPairs(even_stream, current, HalfMix16(current, right), first, second);
+    PushPairs(odd_stream, HalfMix16(current, below),
+              QuarterMix16(current, right, below, Load16(t + c + 1)), first, second);
+  }
+  even_stream.Finish();
+  odd_stream.Finish();
+  PlainCells2xTail(even, s, c, count);
+  BlendCells2xTail(odd, s, t, c, count);
 }
 
 // Sixteen pixels' colour channels, one channel per vector, in single precision.
@@ -225,10 +246,15 @@ class ThreeKindInterleaver {
       : first_two_{Load(kFirstTwo[0]), Load(kFirstTwo[1]), Load(kFirstTwo[2])},
         third_{Load(kThird[0]), Load(kThird[1]), Load(kThird[2])} {}
 
+  // Words 16v to 16v + 15 of the 48.
+  __m512i Vector(int v, __m512i kind0, __m512i kind1, __m512i kind2) const {
+    return _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(kind0, first_two_[v], kind1),
+                                         kThirdLanes[v], third_[v], kind2);
+  }
+
   void Push(AlignedStream& out, __m512i kind0, __m512i kind1, __m512i kind2) const {
     for (int v = 0; v < 3; ++v)
-      out.Push(_mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(kind0, first_two_[v], kind1),
-                                             kThirdLanes[v], third_[v], kind2));
+      out.Push(Vector(v, kind0, kind1, kind2));
   }
 
  private:
@@ -257,10 +283,13 @@ __m512 ChannelOf(__m512i words) {
       _mm512_and_si512(_mm512_srli_epi32(words, Shift), _mm512_set1_epi32(0xFF)));
 }
 
-// Rounded to the nearest integer, ties to even, and put into bits Shift to Shift + 7.
+// Rounded to the nearest integer, ties to even, and moved up into bits Shift to Shift + 7: the
+// bytes above a rounded channel are 0, so a byte shift within each 128-bit lane moves each word
+// on its own, on the shuffle units rather than those the additions need.
 template <int Shift>
 __m512i ChannelBits(__m512 sum) {
-  return _mm512_slli_epi32(_mm512_cvtps_epi32(sum), Shift);
+  const __m512i rounded = _mm512_cvtps_epi32(sum);
+  return Shift == 0 ? rounded : _mm512_bslli_epi128(rounded, Shift / 8);
 }
 
 // The eight blended words of the three rows of sixteen cells, built one channel at a time so
@@ -272,15 +301,18 @@ struct CellWords3x {
   __m512i placed1, placed2, upper0, upper1, upper2, lower0, lower1, lower2;
 };
 
+struct CellInputs3x {
+  __m512i current, right, below, below_right;
+};
+
+// Inlined wherever it is used: as a call its vectors go through memory.
 template <int Shift>
-void AddChannel(CellWords3x& out, __m512i current_words, __m512i right_words, __m512i below_words,
-                __m512i below_right_words) {
+[[gnu::always_inline]] inline void AddChannel(CellWords3x& out, const CellInputs3x& in) {
   const __m512 near2 = _mm512_set1_ps(kFastNear2), far2 = _mm512_set1_ps(kFastFar2);
   const __m512 nearest4 = _mm512_set1_ps(kFastNearest4), adjacent4 = _mm512_set1_ps(kFastAdjacent4),
                farthest4 = _mm512_set1_ps(kFastFarthest4);
-  const __m512 current = ChannelOf<Shift>(current_words), right = ChannelOf<Shift>(right_words),
-               below = ChannelOf<Shift>(below_words),
-               below_right = ChannelOf<Shift>(below_right_words);
+  const __m512 current = ChannelOf<Shift>(in.current), right = ChannelOf<Shift>(in.right),
+               below = ChannelOf<Shift>(in.below), below_right = ChannelOf<Shift>(in.below_right);
   const auto mul = [](__m512 a, __m512 b) { return _mm512_mul_ps(a, b); };
   const auto add = [](__m512 a, __m512 b) { return _mm512_add_ps(a, b); };
   const __m512 current_near = mul(current, near2), current_far = mul(current, far2),
@@ -309,8 +341,45 @@ void AddChannel(CellWords3x& out, __m512i current_words, __m512i right_words, __
   }
 }
 
+[[gnu::always_inline]] inline CellWords3x CellWordsOf(const CellInputs3x& in) {
+  CellWords3x words;
+  AddChannel<0>(words, in);
+  AddChannel<8>(words, in);
+  AddChannel<16>(words, in);
+  return words;
+}
+
+// Cells c to c + n - 1 (n below sixteen) of the three rows, from masked loads and with masked
+// stores: nothing outside those cells' words and their source words is touched.
+void FewCellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                   std::size_t c, std::size_t n, const ThreeKindInterleaver& interleave) {
+  if (n == 0)
+    return;
+  const __mmask16 lanes = static_cast<__mmask16>((1u << n) - 1);
+  const CellInputs3x in{
+      _mm512_maskz_loadu_epi32(lanes, s + c), _mm512_maskz_loadu_epi32(lanes, s + c + 1),
+      _mm512_maskz_loadu_epi32(lanes, t + c), _mm512_maskz_loadu_epi32(lanes, t + c + 1)};
+  const CellWords3x words = CellWordsOf(in);
+  const std::size_t word_count = 3 * n;
+  for (int v = 0; v < 3; ++v) {
+    const std::size_t from = 16 * static_cast<std::size_t>(v);
+    if (from >= word_count)
+      break;
+    const std::size_t here = std::min<std::size_t>(16, word_count - from);
+    const __mmask16 store = static_cast<__mmask16>((1u << here) - 1);
+    const std::size_t at = 3 * c + from;
+    _mm512_mask_storeu_epi32(placed + at, store,
+                             interleave.Vector(v, in.current, words.placed1, words.placed2));
+    _mm512_mask_storeu_epi32(upper + at, store,
+                             interleave.Vector(v, words.upper0, words.upper1, words.upper2));
+    _mm512_mask_storeu_epi32(lower + at, store,
+                             interleave.Vector(v, words.lower0, words.lower1, words.lower2));
+  }
+}
+
 // The three destination rows of one source row pair at once: the row of placed pixels,
-// then the two rows of blends below it.
+// then the two rows of blends below it. The cells that no whole vector covers are done with
+// masked vectors, not word by word.
 void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
                 std::size_t count) {
   const ThreeKindInterleaver interleave;
@@ -318,21 +387,16 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
     PrefetchAhead(t + c);
-    const __m512i current = Load16(s + c), right = Load16(s + c + 1), below = Load16(t + c),
-                  below_right = Load16(t + c + 1);
-    CellWords3x words;
-    AddChannel<0>(words, current, right, below, below_right);
-    AddChannel<8>(words, current, right, below, below_right);
-    AddChannel<16>(words, current, right, below, below_right);
-    interleave.Push(placed_stream, current, words.placed1, words.placed2);
+    const CellInputs3x in{Load16(s + c), Load16(s + c + 1), Load16(t + c), Load16(t + c + 1)};
+    const CellWords3x words = CellWordsOf(in);
+    interleave.Push(placed_stream, in.current, words.placed1, words.placed2);
     interleave.Push(upper_stream, words.upper0, words.upper1, words.upper2);
     interleave.Push(lower_stream, words.lower0, words.lower1, words.lower2);
   }
   placed_stream.Finish();
   upper_stream.Finish();
   lower_stream.Finish();
-  PlainCells3xTail(placed, s, c, count);
-  BlendCells3xTail(upper, lower, s, t, c, count);
+  FewCellRows3x(placed, upper, lower, s, t, c, count - c, interleave);
 }
 
 void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::size_t count) {
@@ -368,7 +432,7 @@ void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::s
 }  // namespace
 
 const FastRowKernels& Avx512RowKernels() {
-  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x,
-                                      BlendCells3x, true,         CellRows3x};
+  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x, BlendCells3x,
+                                      true,         CellRows3x,   CellRows2x};
   return kernels;
 }

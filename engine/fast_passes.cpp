@@ -84,6 +84,19 @@ void BlendRow2x(Word* destination, const Word* s, const Word* t, std::size_t cel
            });
 }
 
+// Rows 2r and 2r + 1 of source rows r (s) and r + 1 (t).
+void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells,
+                const FastRowKernels& kernels) {
+  if (!kernels.cell_rows_2x) {
+    PlainRow2x(even, s, cells, kernels);
+    BlendRow2x(odd, s, t, cells, kernels);
+    return;
+  }
+  kernels.cell_rows_2x(even, odd, s, t, cells);
+  even[2 * cells] = even[2 * cells + 1] = s[cells];
+  odd[2 * cells] = odd[2 * cells + 1] = FastHalfMixWord(s[cells], t[cells]);
+}
+
 // Three-fold row of placed pixels: s[0], then s[c] and the ThirdMix pair of s[c] and s[c + 1]
 // for each cell, then the last pixel twice.
 void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
@@ -151,10 +164,9 @@ void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
   const DestinationPlane& destination = planes.destination;
   const std::size_t height = source.height, cells = source.width - 1;
 
-  for (std::size_t r = 0; r + 1 < height; ++r) {
-    PlainRow2x(destination.Row(2 * r), source.Row(r), cells, kernels);
-    BlendRow2x(destination.Row(2 * r + 1), source.Row(r), source.Row(r + 1), cells, kernels);
-  }
+  for (std::size_t r = 0; r + 1 < height; ++r)
+    CellRows2x(destination.Row(2 * r), destination.Row(2 * r + 1), source.Row(r), source.Row(r + 1),
+               cells, kernels);
   const Word* last = source.Row(height - 1);
   PlainRow2x(destination.Row(2 * height - 2), last, cells, kernels);
   PlainRow2x(destination.Row(2 * height - 1), last, cells, kernels);

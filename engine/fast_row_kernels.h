@@ -26,6 +26,10 @@ struct FastRowKernels {
   // it, in one pass (plain_cells_3x into placed, blend_cells_3x into upper and lower).
   void (*cell_rows_3x)(std::uint32_t* placed, std::uint32_t* upper, std::uint32_t* lower,
                        const std::uint32_t* s, const std::uint32_t* t, std::size_t count) = nullptr;
+  // Where present: both two-fold rows of source rows s and t in one pass (plain_cells_2x into
+  // even, blend_cells_2x into odd).
+  void (*cell_rows_2x)(std::uint32_t* even, std::uint32_t* odd, const std::uint32_t* s,
+                       const std::uint32_t* t, std::size_t count) = nullptr;
 };
 
 // Baseline x86-64 (SSE2): always present.

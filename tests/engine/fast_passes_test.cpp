@@ -159,6 +159,13 @@ TEST(FastRowKernels, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
         BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
         set.kernels->blend_cells_3x(actual[0] + offset, actual[1] + offset, s, t, count);
         check("blend 3x");
+        if (set.kernels->cell_rows_2x) {
+          reset();
+          PlainCells2xTail(expected[0] + offset, s, 0, count);
+          BlendCells2xTail(expected[1] + offset, s, t, 0, count);
+          set.kernels->cell_rows_2x(actual[0] + offset, actual[1] + offset, s, t, count);
+          check("cell rows 2x");
+        }
         if (set.kernels->cell_rows_3x) {
           alignas(64) std::uint32_t placed_expected[16 + 3 * 80 + 16],
               placed_actual[16 + 3 * 80 + 16];
