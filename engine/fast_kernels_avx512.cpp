@@ -81,6 +81,16 @@ void PrefetchAhead(const Word* row_position) {
   _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
 }
 
+// Better still for the kernels that do a whole row pair: the row after t, at the same column,
+// which the next pair reads. Source rows are evenly spaced, so it lies as far beyond t as t
+// lies beyond s; a whole pair's time ahead, its lines arrive in the second-level cache long
+// before they are needed. The address is only computed, never dereferenced.
+void PrefetchNextRow(const Word* s, const Word* t, std::size_t c) {
+  const std::uintptr_t next =
+      2 * reinterpret_cast<std::uintptr_t>(t + c) - reinterpret_cast<std::uintptr_t>(s + c);
+  _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T1);
+}
+
 __m512i Load16(const Word* p) {
   return _mm512_loadu_si512(p);
 }
@@ -157,7 +167,7 @@ void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t
   AlignedStream even_stream(even), odd_stream(odd);
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
-    PrefetchAhead(t + c);
+    PrefetchNextRow(s, t, c);
     const __m512i current = Load16(s + c), right = Load16(s + c + 1), below = Load16(t + c);
     PushPairs(even_stream, current, HalfMix16(current, right), first, second);
     PushPairs(odd_stream, HalfMix16(current, below),
@@ -386,7 +396,7 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
   AlignedStream placed_stream(placed), upper_stream(upper), lower_stream(lower);
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
-    PrefetchAhead(t + c);
+    PrefetchNextRow(s, t, c);
     const CellInputs3x in{Load16(s + c), Load16(s + c + 1), Load16(t + c), Load16(t + c + 1)};
     const CellWords3x words = CellWordsOf(in);
     interleave.Push(placed_stream, in.current, words.placed1, words.placed2);
