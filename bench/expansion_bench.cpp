@@ -5,6 +5,7 @@
 // its memset's, of the medians and of the best runs.
 
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +82,42 @@ void Memset(benchmark::State& state, SourceSize size, int factor) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// The least that any enlargement must do: read every source word once and write every
+// destination word, with streaming stores and no arithmetic (each destination row is its
+// source row repeated). This is the bound for routines that read their source, which a
+// memset does not.
+// Rows whose width is a multiple of sixteen words, on 64-byte lines (as the benchmark's are).
+void StreamCopies(std::uint32_t* d, const std::uint32_t* s, std::size_t width, int copies) {
+  for (int copy = 0; copy < copies; ++copy, d += width)
+    for (std::size_t i = 0; i < width; i += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(d + i),
+                       _mm_load_si128(reinterpret_cast<const __m128i*>(s + i)));
+}
+
+// The same with the widest stores, which alone reach the memset's speed on some processors.
+[[gnu::target("avx512f")]] void StreamCopiesAvx512(std::uint32_t* d, const std::uint32_t* s,
+                                                   std::size_t width, int copies) {
+  for (int copy = 0; copy < copies; ++copy, d += width)
+    for (std::size_t i = 0; i < width; i += 16)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(d + i), _mm512_load_si512(s + i));
+}
+
+void StreamFloor(benchmark::State& state, SourceSize size, int factor) {
+  Pictures& pictures = PicturesOf(size);
+  TBitmap& destination = DestinationOf(pictures, factor);
+  const std::size_t width = static_cast<std::size_t>(size.width);
+  const auto copies = ProcessorHasAvx512() ? StreamCopiesAvx512 : StreamCopies;
+  for (auto _ : state) {
+    for (int row = 0; row < size.height; ++row)
+      for (int line = 0; line < factor; ++line)
+        copies(destination.ScanLine(factor * row + line), pictures.source.ScanLine(row), width,
+               factor);
+    _mm_sfence();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ByteCount(destination)));
+}
+
 using Routine = void (*)(TBitmap& destination, const TBitmap& source);
 
 void Enlarge(benchmark::State& state, SourceSize size, int factor, Routine routine) {
@@ -147,6 +184,9 @@ void RegisterAll() {
       Timed(benchmark::RegisterBenchmark(NameOf("Expand", fold, size).c_str(), Enlarge, size,
                                          factor, factor == 2 ? Expand2x : Expand3x),
             kRepetitions);
+      Timed(benchmark::RegisterBenchmark(NameOf("floor", fold, size).c_str(), StreamFloor, size,
+                                         factor),
+            kRepetitions);
       // Each kernel set the processor has, for comparison.
       for (const KernelSet& set : KernelSets())
         if (set.present)
@@ -203,6 +243,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             fast.c_str(), median_.at(fast), median_.at(memset),
             median_.at(fast) / median_.at(memset), best_.at(fast), best_.at(memset),
             best_.at(fast) / best_.at(memset), std::string(fold) == "2x" ? "1.1" : "1.6");
+        const std::string floor = NameOf("floor", fold, size);
+        if (median_.count(floor))
+          std::printf("  %-20s median %7.2f ms: %.2f x memset; the enlargement takes %.2f x it\n",
+                      floor.c_str(), median_.at(floor), median_.at(floor) / median_.at(memset),
+                      median_.at(fast) / median_.at(floor));
       }
   }
 
