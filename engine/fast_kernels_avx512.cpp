@@ -1,4 +1,4 @@
-// Row kernels for processors with AVX-512 F and BW; this file alone is built for them and is
+// Row kernels for processors with AVX-512 F, BW and VBMI; this file alone is built for them and is
 // entered only after the processor has been asked. Sixteen cells per step: two-fold from byte
 // averages, three-fold in single precision with one colour channel of sixteen pixels per
 // vector.
@@ -286,20 +286,44 @@ void PlainCells3x(Word* out, const Word* s, std::size_t count) {
   PlainCells3xTail(out, s, c, count);
 }
 
-// One colour channel (bits Shift to Shift + 7) of sixteen words, in single precision.
+// One colour channel of sixteen words, converted as its bits stand in the word: its value
+// times 2^Shift, exactly (the largest, 255 * 2^16, is below 2^24).
 template <int Shift>
 __m512 ChannelOf(__m512i words) {
-  return _mm512_cvtepi32_ps(
-      _mm512_and_si512(_mm512_srli_epi32(words, Shift), _mm512_set1_epi32(0xFF)));
+  return _mm512_cvtepi32_ps(_mm512_and_si512(words, _mm512_set1_epi32(0xFF << Shift)));
 }
 
-// Rounded to the nearest integer, ties to even, and moved up into bits Shift to Shift + 7: the
-// bytes above a rounded channel are 0, so a byte shift within each 128-bit lane moves each word
-// on its own, on the shuffle units rather than those the additions need.
+// A weight divided by 2^Shift. Multiplying a channel taken as above by it gives the product of
+// the channel's value and the weight, rounded the same way (a power of two changes no rounding
+// here), so the products and sums are those of the word-by-word forms.
 template <int Shift>
-__m512i ChannelBits(__m512 sum) {
-  const __m512i rounded = _mm512_cvtps_epi32(sum);
-  return Shift == 0 ? rounded : _mm512_bslli_epi128(rounded, Shift / 8);
+__m512 WeightFor(float weight) {
+  return _mm512_set1_ps(weight / static_cast<float>(1 << Shift));
+}
+
+// Byte permutations that put byte 4k of a second vector into byte 4k + Channel of each word of
+// the first, keeping the first's other bytes.
+struct BytePlacement {
+  alignas(64) unsigned char lanes[64];
+};
+constexpr BytePlacement PlacementOf(int channel) {
+  BytePlacement placement{};
+  for (int i = 0; i < 64; ++i)
+    placement.lanes[i] =
+        static_cast<unsigned char>(i % 4 == channel ? 64 + i - channel : i);  // 64+: 2nd vector
+  return placement;
+}
+constexpr BytePlacement kChannelPlacement[3] = {PlacementOf(0), PlacementOf(1), PlacementOf(2)};
+
+// Adds a channel's sums, rounded to the nearest integer with ties to even, into byte Shift / 8
+// of the words (the words' byte there is still 0).
+template <int Shift>
+__m512i WithChannel(__m512i words, __m512 sums) {
+  const __m512i rounded = _mm512_cvtps_epi32(sums);
+  if (Shift == 0)
+    return rounded;
+  return _mm512_permutex2var_epi8(words, _mm512_load_si512(kChannelPlacement[Shift / 8].lanes),
+                                  rounded);
 }
 
 // The eight blended words of the three rows of sixteen cells, built one channel at a time so
@@ -318,9 +342,10 @@ struct CellInputs3x {
 // Inlined wherever it is used: as a call its vectors go through memory.
 template <int Shift>
 [[gnu::always_inline]] inline void AddChannel(CellWords3x& out, const CellInputs3x& in) {
-  const __m512 near2 = _mm512_set1_ps(kFastNear2), far2 = _mm512_set1_ps(kFastFar2);
-  const __m512 nearest4 = _mm512_set1_ps(kFastNearest4), adjacent4 = _mm512_set1_ps(kFastAdjacent4),
-               farthest4 = _mm512_set1_ps(kFastFarthest4);
+  const __m512 near2 = WeightFor<Shift>(kFastNear2), far2 = WeightFor<Shift>(kFastFar2);
+  const __m512 nearest4 = WeightFor<Shift>(kFastNearest4),
+               adjacent4 = WeightFor<Shift>(kFastAdjacent4),
+               farthest4 = WeightFor<Shift>(kFastFarthest4);
   const __m512 current = ChannelOf<Shift>(in.current), right = ChannelOf<Shift>(in.right),
                below = ChannelOf<Shift>(in.below), below_right = ChannelOf<Shift>(in.below_right);
   const auto mul = [](__m512 a, __m512 b) { return _mm512_mul_ps(a, b); };
@@ -345,10 +370,8 @@ template <int Shift>
   };
   __m512i* words[8] = {&out.placed1, &out.placed2, &out.upper0, &out.upper1,
                        &out.upper2,  &out.lower0,  &out.lower1, &out.lower2};
-  for (int i = 0; i < 8; ++i) {
-    const __m512i bits = ChannelBits<Shift>(sums[i]);
-    *words[i] = Shift == 0 ? bits : _mm512_or_si512(*words[i], bits);
-  }
+  for (int i = 0; i < 8; ++i)
+    *words[i] = WithChannel<Shift>(*words[i], sums[i]);
 }
 
 [[gnu::always_inline]] inline CellWords3x CellWordsOf(const CellInputs3x& in) {
@@ -387,25 +410,61 @@ void FewCellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const 
   }
 }
 
+// Where one row's words go on 64-byte lines: `lead` words before its first line boundary, and
+// the permutation that takes a line from two vectors side by side (the last 16 - lead words
+// of one, then the first lead words of the next).
+struct LineSplit {
+  explicit LineSplit(Word* row)
+      : lead(static_cast<unsigned>((64 - (reinterpret_cast<std::uintptr_t>(row) & 63)) & 63) / 4),
+        shift(_mm512_add_epi32(
+            _mm512_set1_epi32(static_cast<int>(lead)),
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))) {}
+  __m512i Line(__m512i first, __m512i second) const {
+    return _mm512_permutex2var_epi32(first, shift, second);
+  }
+  unsigned lead;
+  __m512i shift;
+};
+
 // The three destination rows of one source row pair at once: the row of placed pixels,
-// then the two rows of blends below it. The cells that no whole vector covers are done with
+// then the two rows of blends below it. Each row's vectors are realigned to whole lines and
+// streamed; the words before the first line and after the last go with plain masked stores.
+// All of the loop's state is in locals, so that it stays in registers: the streaming stores
+// could alias any object in memory. The cells that no whole vector covers are done with
 // masked vectors, not word by word.
 void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
                 std::size_t count) {
   const ThreeKindInterleaver interleave;
-  AlignedStream placed_stream(placed), upper_stream(upper), lower_stream(lower);
+  Word* const rows[3] = {placed, upper, lower};
+  const LineSplit splits[3] = {LineSplit(placed), LineSplit(upper), LineSplit(lower)};
+  __m512i last[3];  // each row's latest vector, whose lanes from `lead` on are not yet stored
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
     PrefetchNextRow(s, t, c);
     const CellInputs3x in{Load16(s + c), Load16(s + c + 1), Load16(t + c), Load16(t + c + 1)};
     const CellWords3x words = CellWordsOf(in);
-    interleave.Push(placed_stream, in.current, words.placed1, words.placed2);
-    interleave.Push(upper_stream, words.upper0, words.upper1, words.upper2);
-    interleave.Push(lower_stream, words.lower0, words.lower1, words.lower2);
+    const __m512i kinds[3][3] = {{in.current, words.placed1, words.placed2},
+                                 {words.upper0, words.upper1, words.upper2},
+                                 {words.lower0, words.lower1, words.lower2}};
+    for (int row = 0; row < 3; ++row) {
+      const __m512i v0 = interleave.Vector(0, kinds[row][0], kinds[row][1], kinds[row][2]);
+      const __m512i v1 = interleave.Vector(1, kinds[row][0], kinds[row][1], kinds[row][2]);
+      const __m512i v2 = interleave.Vector(2, kinds[row][0], kinds[row][1], kinds[row][2]);
+      const LineSplit& split = splits[row];
+      Word* const line = rows[row] + 3 * c + split.lead;  // the line that starts in v0
+      if (c == 0)
+        _mm512_mask_storeu_epi32(rows[row], static_cast<__mmask16>((1u << split.lead) - 1), v0);
+      else
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(line - 16), split.Line(last[row], v0));
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(line), split.Line(v0, v1));
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(line + 16), split.Line(v1, v2));
+      last[row] = v2;
+    }
   }
-  placed_stream.Finish();
-  upper_stream.Finish();
-  lower_stream.Finish();
+  if (c > 0)
+    for (int row = 0; row < 3; ++row)
+      _mm512_mask_storeu_epi32(rows[row] + 3 * c - 16,
+                               static_cast<__mmask16>(0xFFFFu << splits[row].lead), last[row]);
   FewCellRows3x(placed, upper, lower, s, t, c, count - c, interleave);
 }
 

@@ -20,7 +20,8 @@ bool ProcessorHasAvx2() {
 
 bool ProcessorHasAvx512() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
 }
 
 const FastRowKernels& ChosenRowKernels() {

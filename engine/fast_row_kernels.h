@@ -34,7 +34,7 @@ struct FastRowKernels {
 
 // Baseline x86-64 (SSE2): always present.
 const FastRowKernels& Sse2RowKernels();
-// AVX2, and AVX-512 F and BW: call each only where the processor has it.
+// AVX2, and AVX-512 F, BW and VBMI: call each only where the processor has it.
 const FastRowKernels& Avx2RowKernels();
 const FastRowKernels& Avx512RowKernels();
 bool ProcessorHasAvx2();
