@@ -219,47 +219,57 @@ __m512i FourWeightWords(const ChannelPlanes& nearest, const ChannelPlanes& upper
   return WordsOf(Sum(Sum(Sum(nearest, upper_adjacent), lower_adjacent), farthest));
 }
 
-// Output vector v of the 48 interleaved words (word n = 3k + j is kind j of cell k): lanes
+// Output vector v of the 48 interleaved words (word n = 3k + j is kind j of cell k), or with
+// the words moved one place on (offset 1, the first lane then left for the word before): lanes
 // from kinds 0 and 1 side by side, and the lanes that kind 2 fills instead.
-constexpr IndexTable FirstTwoKindsIndex(int v) {
+constexpr IndexTable FirstTwoKindsIndex(int v, int offset) {
   IndexTable table{};
   for (int i = 0; i < 16; ++i) {
-    const int n = 16 * v + i;
-    table.lanes[i] = n % 3 == 2 ? 0 : (n % 3) * 16 + n / 3;
+    const int n = 16 * v + i - offset;
+    table.lanes[i] = n < 0 || n % 3 == 2 ? 0 : (n % 3) * 16 + n / 3;
   }
   return table;
 }
-constexpr IndexTable ThirdKindIndex(int v) {
+constexpr IndexTable ThirdKindIndex(int v, int offset) {
   IndexTable table{};
   for (int i = 0; i < 16; ++i) {
-    const int n = 16 * v + i;
-    table.lanes[i] = n % 3 == 2 ? n / 3 : 0;
+    const int n = 16 * v + i - offset;
+    table.lanes[i] = n >= 0 && n % 3 == 2 ? n / 3 : 0;
   }
   return table;
 }
-constexpr __mmask16 ThirdKindLanes(int v) {
+constexpr __mmask16 ThirdKindLanes(int v, int offset) {
   unsigned mask = 0;
-  for (int i = 0; i < 16; ++i)
-    if ((16 * v + i) % 3 == 2)
+  for (int i = 0; i < 16; ++i) {
+    const int n = 16 * v + i - offset;
+    if (n >= 0 && n % 3 == 2)
       mask |= 1u << i;
+  }
   return static_cast<__mmask16>(mask);
 }
-constexpr IndexTable kFirstTwo[3] = {FirstTwoKindsIndex(0), FirstTwoKindsIndex(1),
-                                     FirstTwoKindsIndex(2)};
-constexpr IndexTable kThird[3] = {ThirdKindIndex(0), ThirdKindIndex(1), ThirdKindIndex(2)};
-constexpr __mmask16 kThirdLanes[3] = {ThirdKindLanes(0), ThirdKindLanes(1), ThirdKindLanes(2)};
+constexpr IndexTable kFirstTwo[2][3] = {
+    {FirstTwoKindsIndex(0, 0), FirstTwoKindsIndex(1, 0), FirstTwoKindsIndex(2, 0)},
+    {FirstTwoKindsIndex(0, 1), FirstTwoKindsIndex(1, 1), FirstTwoKindsIndex(2, 1)}};
+constexpr IndexTable kThird[2][3] = {
+    {ThirdKindIndex(0, 0), ThirdKindIndex(1, 0), ThirdKindIndex(2, 0)},
+    {ThirdKindIndex(0, 1), ThirdKindIndex(1, 1), ThirdKindIndex(2, 1)}};
+constexpr __mmask16 kThirdLanes[2][3] = {
+    {ThirdKindLanes(0, 0), ThirdKindLanes(1, 0), ThirdKindLanes(2, 0)},
+    {ThirdKindLanes(0, 1), ThirdKindLanes(1, 1), ThirdKindLanes(2, 1)}};
 
-// Pushes out[3k + j] = word k of kind j, for the sixteen cells k.
+// Pushes out[3k + j] = word k of kind j, for the sixteen cells k (with offset 1: out[3k + j + 1]).
 class ThreeKindInterleaver {
  public:
-  ThreeKindInterleaver()
-      : first_two_{Load(kFirstTwo[0]), Load(kFirstTwo[1]), Load(kFirstTwo[2])},
-        third_{Load(kThird[0]), Load(kThird[1]), Load(kThird[2])} {}
+  explicit ThreeKindInterleaver(int offset = 0)
+      : first_two_{Load(kFirstTwo[offset][0]), Load(kFirstTwo[offset][1]),
+                   Load(kFirstTwo[offset][2])},
+        third_{Load(kThird[offset][0]), Load(kThird[offset][1]), Load(kThird[offset][2])},
+        third_lanes_{kThirdLanes[offset][0], kThirdLanes[offset][1], kThirdLanes[offset][2]} {}
 
   // Words 16v to 16v + 15 of the 48.
   __m512i Vector(int v, __m512i kind0, __m512i kind1, __m512i kind2) const {
     return _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(kind0, first_two_[v], kind1),
-                                         kThirdLanes[v], third_[v], kind2);
+                                         third_lanes_[v], third_[v], kind2);
   }
 
   void Push(AlignedStream& out, __m512i kind0, __m512i kind1, __m512i kind2) const {
@@ -269,6 +279,7 @@ class ThreeKindInterleaver {
 
  private:
   __m512i first_two_[3], third_[3];
+  __mmask16 third_lanes_[3];
 };
 
 void PlainCells3x(Word* out, const Word* s, std::size_t count) {
@@ -410,6 +421,54 @@ void FewCellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const 
   }
 }
 
+// The eight words of sixteen cells of the three rows, as three kinds of words each.
+struct CellKinds3x {
+  __m512i of[3][3];  // [row: placed, upper, lower][kind]
+};
+
+[[gnu::always_inline]] inline CellKinds3x CellKindsAt(const Word* s, const Word* t, std::size_t c) {
+  PrefetchNextRow(s, t, c);
+  const CellInputs3x in{Load16(s + c), Load16(s + c + 1), Load16(t + c), Load16(t + c + 1)};
+  const CellWords3x words = CellWordsOf(in);
+  return {{{in.current, words.placed1, words.placed2},
+           {words.upper0, words.upper1, words.upper2},
+           {words.lower0, words.lower1, words.lower2}}};
+}
+
+// Whole vectors of cells into three rows that each begin one word before a 64-byte line, as
+// the rows of a picture on whole lines do (word 0 of each row is not the kernel's): the cells'
+// words, moved one place on, fill whole lines, the first lane of each from the cell before.
+// Returns the number of cells done.
+std::size_t CellRowsOnLines3x(Word* const (&rows)[3], const Word* s, const Word* t,
+                              std::size_t count) {
+  const ThreeKindInterleaver interleave(1);
+  __m512i last_kind2[3];  // the previous cells' third words
+  std::size_t c = 0;
+  for (; c + 16 <= count; c += 16) {
+    const CellKinds3x kinds = CellKindsAt(s, t, c);
+    for (int row = 0; row < 3; ++row) {
+      const __m512i* kind = kinds.of[row];
+      Word* const line = rows[row] - 1 + 3 * c;
+      const __m512i first = interleave.Vector(0, kind[0], kind[1], kind[2]);
+      if (c == 0)
+        _mm512_mask_storeu_epi32(line, 0xFFFE, first);
+      else
+        _mm512_stream_si512(
+            reinterpret_cast<__m512i*>(line),
+            _mm512_mask_alignr_epi32(first, 1, last_kind2[row], last_kind2[row], 15));
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(line + 16),
+                          interleave.Vector(1, kind[0], kind[1], kind[2]));
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(line + 32),
+                          interleave.Vector(2, kind[0], kind[1], kind[2]));
+      last_kind2[row] = kind[2];
+    }
+  }
+  if (c > 0)
+    for (int row = 0; row < 3; ++row)  // the last cell's third word
+      _mm512_mask_storeu_epi32(rows[row] + 3 * c - 16, 0x8000, last_kind2[row]);
+  return c;
+}
+
 // Where one row's words go on 64-byte lines: `lead` words before its first line boundary, and
 // the permutation that takes a line from two vectors side by side (the last 16 - lead words
 // of one, then the first lead words of the next).
@@ -426,30 +485,21 @@ struct LineSplit {
   __m512i shift;
 };
 
-// The three destination rows of one source row pair at once: the row of placed pixels,
-// then the two rows of blends below it. Each row's vectors are realigned to whole lines and
-// streamed; the words before the first line and after the last go with plain masked stores.
-// All of the loop's state is in locals, so that it stays in registers: the streaming stores
-// could alias any object in memory. The cells that no whole vector covers are done with
-// masked vectors, not word by word.
-void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
-                std::size_t count) {
+// The same for rows anywhere: each row's vectors are realigned to whole lines and streamed;
+// the words before the first line and after the last go with plain masked stores.
+std::size_t CellRowsRealigned3x(Word* const (&rows)[3], const Word* s, const Word* t,
+                                std::size_t count) {
   const ThreeKindInterleaver interleave;
-  Word* const rows[3] = {placed, upper, lower};
-  const LineSplit splits[3] = {LineSplit(placed), LineSplit(upper), LineSplit(lower)};
+  const LineSplit splits[3] = {LineSplit(rows[0]), LineSplit(rows[1]), LineSplit(rows[2])};
   __m512i last[3];  // each row's latest vector, whose lanes from `lead` on are not yet stored
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
-    PrefetchNextRow(s, t, c);
-    const CellInputs3x in{Load16(s + c), Load16(s + c + 1), Load16(t + c), Load16(t + c + 1)};
-    const CellWords3x words = CellWordsOf(in);
-    const __m512i kinds[3][3] = {{in.current, words.placed1, words.placed2},
-                                 {words.upper0, words.upper1, words.upper2},
-                                 {words.lower0, words.lower1, words.lower2}};
+    const CellKinds3x kinds = CellKindsAt(s, t, c);
     for (int row = 0; row < 3; ++row) {
-      const __m512i v0 = interleave.Vector(0, kinds[row][0], kinds[row][1], kinds[row][2]);
-      const __m512i v1 = interleave.Vector(1, kinds[row][0], kinds[row][1], kinds[row][2]);
-      const __m512i v2 = interleave.Vector(2, kinds[row][0], kinds[row][1], kinds[row][2]);
+      const __m512i* kind = kinds.of[row];
+      const __m512i v0 = interleave.Vector(0, kind[0], kind[1], kind[2]);
+      const __m512i v1 = interleave.Vector(1, kind[0], kind[1], kind[2]);
+      const __m512i v2 = interleave.Vector(2, kind[0], kind[1], kind[2]);
       const LineSplit& split = splits[row];
       Word* const line = rows[row] + 3 * c + split.lead;  // the line that starts in v0
       if (c == 0)
@@ -465,7 +515,25 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
     for (int row = 0; row < 3; ++row)
       _mm512_mask_storeu_epi32(rows[row] + 3 * c - 16,
                                static_cast<__mmask16>(0xFFFFu << splits[row].lead), last[row]);
-  FewCellRows3x(placed, upper, lower, s, t, c, count - c, interleave);
+  return c;
+}
+
+bool StartsOneWordIntoALine(const Word* row) {
+  return (reinterpret_cast<std::uintptr_t>(row) & 63) == 4;
+}
+
+// The three destination rows of one source row pair at once: the row of placed pixels,
+// then the two rows of blends below it. All of a loop's state is in locals, so that it stays
+// in registers: the streaming stores could alias any object in memory. The cells that no
+// whole vector covers are done with masked vectors, not word by word.
+void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                std::size_t count) {
+  Word* const rows[3] = {placed, upper, lower};
+  const bool on_lines = StartsOneWordIntoALine(placed) && StartsOneWordIntoALine(upper) &&
+                        StartsOneWordIntoALine(lower);
+  const std::size_t c =
+      on_lines ? CellRowsOnLines3x(rows, s, t, count) : CellRowsRealigned3x(rows, s, t, count);
+  FewCellRows3x(placed, upper, lower, s, t, c, count - c, ThreeKindInterleaver());
 }
 
 void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::size_t count) {
