@@ -258,18 +258,18 @@ constexpr __mmask16 kThirdLanes[2][3] = {
     {ThirdKindLanes(0, 1), ThirdKindLanes(1, 1), ThirdKindLanes(2, 1)}};
 
 // Pushes out[3k + j] = word k of kind j, for the sixteen cells k (with offset 1: out[3k + j + 1]).
+template <int Offset>
 class ThreeKindInterleaver {
  public:
-  explicit ThreeKindInterleaver(int offset = 0)
-      : first_two_{Load(kFirstTwo[offset][0]), Load(kFirstTwo[offset][1]),
-                   Load(kFirstTwo[offset][2])},
-        third_{Load(kThird[offset][0]), Load(kThird[offset][1]), Load(kThird[offset][2])},
-        third_lanes_{kThirdLanes[offset][0], kThirdLanes[offset][1], kThirdLanes[offset][2]} {}
+  ThreeKindInterleaver()
+      : first_two_{Load(kFirstTwo[Offset][0]), Load(kFirstTwo[Offset][1]),
+                   Load(kFirstTwo[Offset][2])},
+        third_{Load(kThird[Offset][0]), Load(kThird[Offset][1]), Load(kThird[Offset][2])} {}
 
   // Words 16v to 16v + 15 of the 48.
   __m512i Vector(int v, __m512i kind0, __m512i kind1, __m512i kind2) const {
     return _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(kind0, first_two_[v], kind1),
-                                         third_lanes_[v], third_[v], kind2);
+                                         kThirdLanes[Offset][v], third_[v], kind2);
   }
 
   void Push(AlignedStream& out, __m512i kind0, __m512i kind1, __m512i kind2) const {
@@ -279,12 +279,11 @@ class ThreeKindInterleaver {
 
  private:
   __m512i first_two_[3], third_[3];
-  __mmask16 third_lanes_[3];
 };
 
 void PlainCells3x(Word* out, const Word* s, std::size_t count) {
   const __m512 near = _mm512_set1_ps(kFastNear2), far = _mm512_set1_ps(kFastFar2);
-  const ThreeKindInterleaver interleave;
+  const ThreeKindInterleaver<0> interleave;
   AlignedStream stream(out);
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
@@ -396,7 +395,7 @@ template <int Shift>
 // Cells c to c + n - 1 (n below sixteen) of the three rows, from masked loads and with masked
 // stores: nothing outside those cells' words and their source words is touched.
 void FewCellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
-                   std::size_t c, std::size_t n, const ThreeKindInterleaver& interleave) {
+                   std::size_t c, std::size_t n, const ThreeKindInterleaver<0>& interleave) {
   if (n == 0)
     return;
   const __mmask16 lanes = static_cast<__mmask16>((1u << n) - 1);
@@ -441,7 +440,7 @@ struct CellKinds3x {
 // Returns the number of cells done.
 std::size_t CellRowsOnLines3x(Word* const (&rows)[3], const Word* s, const Word* t,
                               std::size_t count) {
-  const ThreeKindInterleaver interleave(1);
+  const ThreeKindInterleaver<1> interleave;
   __m512i last_kind2[3];  // the previous cells' third words
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
@@ -489,7 +488,7 @@ struct LineSplit {
 // the words before the first line and after the last go with plain masked stores.
 std::size_t CellRowsRealigned3x(Word* const (&rows)[3], const Word* s, const Word* t,
                                 std::size_t count) {
-  const ThreeKindInterleaver interleave;
+  const ThreeKindInterleaver<0> interleave;
   const LineSplit splits[3] = {LineSplit(rows[0]), LineSplit(rows[1]), LineSplit(rows[2])};
   __m512i last[3];  // each row's latest vector, whose lanes from `lead` on are not yet stored
   std::size_t c = 0;
@@ -533,14 +532,14 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
                         StartsOneWordIntoALine(lower);
   const std::size_t c =
       on_lines ? CellRowsOnLines3x(rows, s, t, count) : CellRowsRealigned3x(rows, s, t, count);
-  FewCellRows3x(placed, upper, lower, s, t, c, count - c, ThreeKindInterleaver());
+  FewCellRows3x(placed, upper, lower, s, t, c, count - c, ThreeKindInterleaver<0>());
 }
 
 void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::size_t count) {
   const __m512 near2 = _mm512_set1_ps(kFastNear2), far2 = _mm512_set1_ps(kFastFar2);
   const __m512 nearest4 = _mm512_set1_ps(kFastNearest4), adjacent4 = _mm512_set1_ps(kFastAdjacent4),
                farthest4 = _mm512_set1_ps(kFastFarthest4);
-  const ThreeKindInterleaver interleave;
+  const ThreeKindInterleaver<0> interleave;
   AlignedStream upper_stream(upper), lower_stream(lower);
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
