@@ -1,9 +1,10 @@
-// Row kernels for processors with AVX-512 F, BW and VBMI; this file alone is built for them and is
-// entered only after the processor has been asked. Sixteen cells per step: two-fold from byte
-// averages, three-fold in single precision with one colour channel of sixteen pixels per
-// vector.
+// Row kernels for processors with AVX-512 F, BW and VBMI; this file alone is built for them and
+// is entered only after the processor has been asked. Sixteen cells per step: two-fold from
+// byte averages, three-fold in single precision with one colour channel of sixteen pixels per
+// vector. The row-pair kernels, which the passes use, do both (two-fold) or all three
+// (three-fold) destination rows of a source row pair in one pass.
 // These kernels write the destination themselves: their words leave the registers in the
-// row's order and are realigned to 64-byte lines and stored with non-temporal stores.
+// row's order and are stored on whole 64-byte lines with non-temporal stores.
 
 #include <immintrin.h>
 
