@@ -435,10 +435,10 @@ struct CellKinds3x {
            {words.lower0, words.lower1, words.lower2}}};
 }
 
-// Whole vectors of cells into three rows that each begin one word before a 64-byte line, as
-// the rows of a picture on whole lines do (word 0 of each row is not the kernel's): the cells'
-// words, moved one place on, fill whole lines, the first lane of each from the cell before.
-// Returns the number of cells done.
+// Whole vectors of cells into three rows that each begin one word after a 64-byte boundary,
+// as the rows of a picture on whole lines do (word 0 of each row is not the kernel's): the
+// cells' words, moved one place on, fill whole lines, each block's first line taking its first
+// word from the block before. Returns the number of cells done.
 std::size_t CellRowsOnLines3x(Word* const (&rows)[3], const Word* s, const Word* t,
                               std::size_t count) {
   const ThreeKindInterleaver<1> interleave;
