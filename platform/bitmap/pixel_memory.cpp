@@ -19,6 +19,7 @@
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kCacheLine = 64;
 
 // MemAvailable plus SwapFree from /proc/meminfo, in bytes; the largest size_t where it
 // cannot be read.
@@ -88,10 +89,14 @@ PixelMemory::PixelMemory(std::size_t bytes) {
   if (bytes == 0)
     return;
   if (bytes < kHugePage) {
-    data_ = std::calloc(bytes, 1);
+    // On a cache line, as the large blocks are: rows whose length is a whole number of lines
+    // then start on lines, which the vector passes store fastest.
+    const std::size_t length = (bytes + kCacheLine - 1) / kCacheLine * kCacheLine;
+    data_ = std::aligned_alloc(kCacheLine, length);
     if (!data_)
       throw EOutOfMemory();
-    size_ = bytes;
+    std::memset(data_, 0, length);
+    size_ = length;
     return;
   }
   const std::size_t length = CheckedMul((bytes + kHugePage - 1) / kHugePage, kHugePage);

@@ -3,7 +3,8 @@
 //
 // Large blocks are mapped on 2 MiB boundaries and asked to be backed by huge pages, then
 // populated at once: faulting in a picture page by page costs many times what a pass over
-// it does, and would otherwise land in the first pass (the timed enlargement).
+// it does, and would otherwise land in the first pass (the timed enlargement). Small blocks
+// start on a 64-byte cache line.
 
 #include <cstddef>
 

@@ -74,9 +74,11 @@ void ExpectFastEqualsReference(const Picture& source, unsigned factor, TRowOrder
   }
 }
 
-// Widths around every vector length (4 and 8 cells) and its tails; heights small and odd.
-const std::vector<std::size_t> kWidths = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13, 16,
-                                          17, 18, 23, 24, 25, 31, 32, 33, 63, 65, 100, 257};
+// Widths around every vector length (4, 8 and 16 cells) and its tails, and multiples of 16,
+// whose three-fold rows lie on whole 64-byte lines; heights small and odd.
+const std::vector<std::size_t> kWidths = {2,  3,  4,  5,  6,  7,  8,  9,   10,  11,
+                                          12, 13, 16, 17, 18, 23, 24, 25,  31,  32,
+                                          33, 48, 63, 64, 65, 80, 97, 100, 160, 257};
 const std::vector<std::size_t> kHeights = {2, 3, 4, 7, 12};
 
 class FastPassesTest : public ::testing::TestWithParam<unsigned> {};
