@@ -151,7 +151,9 @@ std::vector<KernelSet> KernelSets() {
   return {{"SSE2", true, FastPasses2x<Sse2RowKernels>, FastPasses3x<Sse2RowKernels>},
           {"AVX2", ProcessorHasAvx2(), FastPasses2x<Avx2RowKernels>, FastPasses3x<Avx2RowKernels>},
           {"AVX512", ProcessorHasAvx512(), FastPasses2x<Avx512RowKernels>,
-           FastPasses3x<Avx512RowKernels>}};
+           FastPasses3x<Avx512RowKernels>},
+          {"AVX512VBMI", ProcessorHasAvx512Vbmi(), FastPasses2x<Avx512VbmiRowKernels>,
+           FastPasses3x<Avx512VbmiRowKernels>}};
 }
 
 constexpr int kRepetitions = 7;

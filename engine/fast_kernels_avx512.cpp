@@ -1,7 +1,7 @@
-// Row kernels for processors with AVX-512 F, BW and VBMI; this file alone is built for them and
-// is entered only after the processor has been asked. Sixteen cells per step: two-fold from
-// byte averages, three-fold in single precision with one colour channel of sixteen pixels per
-// vector. The row-pair kernels, which the passes use, do both (two-fold) or all three
+// Row kernels for processors with AVX-512 F and BW (one set also with VBMI); this file alone is
+// built for them and is entered only after the processor has been asked. Sixteen cells per step:
+// two-fold from byte averages, three-fold in single precision with one colour channel of sixteen
+// pixels per vector. The row-pair kernels, which the passes use, do both (two-fold) or all three
 // (three-fold) destination rows of a source row pair in one pass.
 // These kernels write the destination themselves: their words leave the registers in the
 // row's order and are stored on whole 64-byte lines with non-temporal stores.
@@ -312,6 +312,10 @@ __m512 WeightFor(float weight) {
   return _mm512_set1_ps(weight / static_cast<float>(1 << Shift));
 }
 
+// How rounded channels are put into their bytes: by one VBMI byte permute each, or by a byte
+// shift and an or (AVX-512 BW only).
+enum class Placing { kByteShift, kBytePermute };
+
 // Byte permutations that put byte 4k of a second vector into byte 4k + Channel of each word of
 // the first, keeping the first's other bytes.
 struct BytePlacement {
@@ -326,15 +330,27 @@ constexpr BytePlacement PlacementOf(int channel) {
 }
 constexpr BytePlacement kChannelPlacement[3] = {PlacementOf(0), PlacementOf(1), PlacementOf(2)};
 
+// The VBMI two-table byte permute. Written out, because this file is built for AVX-512 F and
+// BW only: its kernels with byte permutes are entered only where the processor has VBMI.
+__m512i PermuteBytes(__m512i first, __m512i index, __m512i second) {
+  asm("vpermt2b %[second], %[index], %[first]"
+      : [first] "+v"(first)
+      : [index] "v"(index), [second] "v"(second));
+  return first;
+}
+
 // Adds a channel's sums, rounded to the nearest integer with ties to even, into byte Shift / 8
 // of the words (the words' byte there is still 0).
-template <int Shift>
+template <int Shift, Placing kPlacing>
 __m512i WithChannel(__m512i words, __m512 sums) {
   const __m512i rounded = _mm512_cvtps_epi32(sums);
   if (Shift == 0)
     return rounded;
-  return _mm512_permutex2var_epi8(words, _mm512_load_si512(kChannelPlacement[Shift / 8].lanes),
-                                  rounded);
+  if (kPlacing == Placing::kBytePermute)
+    return PermuteBytes(words, _mm512_load_si512(kChannelPlacement[Shift / 8].lanes), rounded);
+  // The bytes above a rounded channel are 0, so a byte shift within each 128-bit lane moves
+  // each word on its own.
+  return _mm512_or_si512(words, _mm512_bslli_epi128(rounded, Shift / 8));
 }
 
 // The eight blended words of the three rows of sixteen cells, built one channel at a time so
@@ -351,7 +367,7 @@ struct CellInputs3x {
 };
 
 // Inlined wherever it is used: as a call its vectors go through memory.
-template <int Shift>
+template <int Shift, Placing kPlacing>
 [[gnu::always_inline]] inline void AddChannel(CellWords3x& out, const CellInputs3x& in) {
   const __m512 near2 = WeightFor<Shift>(kFastNear2), far2 = WeightFor<Shift>(kFastFar2);
   const __m512 nearest4 = WeightFor<Shift>(kFastNearest4),
@@ -382,19 +398,21 @@ template <int Shift>
   __m512i* words[8] = {&out.placed1, &out.placed2, &out.upper0, &out.upper1,
                        &out.upper2,  &out.lower0,  &out.lower1, &out.lower2};
   for (int i = 0; i < 8; ++i)
-    *words[i] = WithChannel<Shift>(*words[i], sums[i]);
+    *words[i] = WithChannel<Shift, kPlacing>(*words[i], sums[i]);
 }
 
+template <Placing kPlacing>
 [[gnu::always_inline]] inline CellWords3x CellWordsOf(const CellInputs3x& in) {
   CellWords3x words;
-  AddChannel<0>(words, in);
-  AddChannel<8>(words, in);
-  AddChannel<16>(words, in);
+  AddChannel<0, kPlacing>(words, in);
+  AddChannel<8, kPlacing>(words, in);
+  AddChannel<16, kPlacing>(words, in);
   return words;
 }
 
 // Cells c to c + n - 1 (n below sixteen) of the three rows, from masked loads and with masked
 // stores: nothing outside those cells' words and their source words is touched.
+template <Placing kPlacing>
 void FewCellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
                    std::size_t c, std::size_t n, const ThreeKindInterleaver<0>& interleave) {
   if (n == 0)
@@ -403,7 +421,7 @@ void FewCellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const 
   const CellInputs3x in{
       _mm512_maskz_loadu_epi32(lanes, s + c), _mm512_maskz_loadu_epi32(lanes, s + c + 1),
       _mm512_maskz_loadu_epi32(lanes, t + c), _mm512_maskz_loadu_epi32(lanes, t + c + 1)};
-  const CellWords3x words = CellWordsOf(in);
+  const CellWords3x words = CellWordsOf<kPlacing>(in);
   const std::size_t word_count = 3 * n;
   for (int v = 0; v < 3; ++v) {
     const std::size_t from = 16 * static_cast<std::size_t>(v);
@@ -426,10 +444,11 @@ struct CellKinds3x {
   __m512i of[3][3];  // [row: placed, upper, lower][kind]
 };
 
+template <Placing kPlacing>
 [[gnu::always_inline]] inline CellKinds3x CellKindsAt(const Word* s, const Word* t, std::size_t c) {
   PrefetchNextRow(s, t, c);
   const CellInputs3x in{Load16(s + c), Load16(s + c + 1), Load16(t + c), Load16(t + c + 1)};
-  const CellWords3x words = CellWordsOf(in);
+  const CellWords3x words = CellWordsOf<kPlacing>(in);
   return {{{in.current, words.placed1, words.placed2},
            {words.upper0, words.upper1, words.upper2},
            {words.lower0, words.lower1, words.lower2}}};
@@ -439,13 +458,14 @@ struct CellKinds3x {
 // as the rows of a picture on whole lines do (word 0 of each row is not the kernel's): the
 // cells' words, moved one place on, fill whole lines, each block's first line taking its first
 // word from the block before. Returns the number of cells done.
+template <Placing kPlacing>
 std::size_t CellRowsOnLines3x(Word* const (&rows)[3], const Word* s, const Word* t,
                               std::size_t count) {
   const ThreeKindInterleaver<1> interleave;
   __m512i last_kind2[3];  // the previous cells' third words
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
-    const CellKinds3x kinds = CellKindsAt(s, t, c);
+    const CellKinds3x kinds = CellKindsAt<kPlacing>(s, t, c);
     for (int row = 0; row < 3; ++row) {
       const __m512i* kind = kinds.of[row];
       Word* const line = rows[row] - 1 + 3 * c;
@@ -487,6 +507,7 @@ struct LineSplit {
 
 // The same for rows anywhere: each row's vectors are realigned to whole lines and streamed;
 // the words before the first line and after the last go with plain masked stores.
+template <Placing kPlacing>
 std::size_t CellRowsRealigned3x(Word* const (&rows)[3], const Word* s, const Word* t,
                                 std::size_t count) {
   const ThreeKindInterleaver<0> interleave;
@@ -494,7 +515,7 @@ std::size_t CellRowsRealigned3x(Word* const (&rows)[3], const Word* s, const Wor
   __m512i last[3];  // each row's latest vector, whose lanes from `lead` on are not yet stored
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
-    const CellKinds3x kinds = CellKindsAt(s, t, c);
+    const CellKinds3x kinds = CellKindsAt<kPlacing>(s, t, c);
     for (int row = 0; row < 3; ++row) {
       const __m512i* kind = kinds.of[row];
       const __m512i v0 = interleave.Vector(0, kind[0], kind[1], kind[2]);
@@ -526,14 +547,15 @@ bool StartsOneWordIntoALine(const Word* row) {
 // then the two rows of blends below it. All of a loop's state is in locals, so that it stays
 // in registers: the streaming stores could alias any object in memory. The cells that no
 // whole vector covers are done with masked vectors, not word by word.
+template <Placing kPlacing>
 void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
                 std::size_t count) {
   Word* const rows[3] = {placed, upper, lower};
   const bool on_lines = StartsOneWordIntoALine(placed) && StartsOneWordIntoALine(upper) &&
                         StartsOneWordIntoALine(lower);
-  const std::size_t c =
-      on_lines ? CellRowsOnLines3x(rows, s, t, count) : CellRowsRealigned3x(rows, s, t, count);
-  FewCellRows3x(placed, upper, lower, s, t, c, count - c, ThreeKindInterleaver<0>());
+  const std::size_t c = on_lines ? CellRowsOnLines3x<kPlacing>(rows, s, t, count)
+                                 : CellRowsRealigned3x<kPlacing>(rows, s, t, count);
+  FewCellRows3x<kPlacing>(placed, upper, lower, s, t, c, count - c, ThreeKindInterleaver<0>());
 }
 
 void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::size_t count) {
@@ -569,7 +591,15 @@ void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::s
 }  // namespace
 
 const FastRowKernels& Avx512RowKernels() {
-  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x, BlendCells3x,
-                                      true,         CellRows3x,   CellRows2x};
+  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x,
+                                      BlendCells3x, true,         CellRows3x<Placing::kByteShift>,
+                                      CellRows2x};
+  return kernels;
+}
+
+const FastRowKernels& Avx512VbmiRowKernels() {
+  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x,
+                                      BlendCells3x, true,         CellRows3x<Placing::kBytePermute>,
+                                      CellRows2x};
   return kernels;
 }

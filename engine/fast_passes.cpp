@@ -20,14 +20,19 @@ bool ProcessorHasAvx2() {
 
 bool ProcessorHasAvx512() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi");
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+bool ProcessorHasAvx512Vbmi() {
+  __builtin_cpu_init();
+  return ProcessorHasAvx512() && __builtin_cpu_supports("avx512vbmi");
 }
 
 const FastRowKernels& ChosenRowKernels() {
-  static const FastRowKernels& kernels = ProcessorHasAvx512() ? Avx512RowKernels()
-                                         : ProcessorHasAvx2() ? Avx2RowKernels()
-                                                              : Sse2RowKernels();
+  static const FastRowKernels& kernels = ProcessorHasAvx512Vbmi() ? Avx512VbmiRowKernels()
+                                         : ProcessorHasAvx512()   ? Avx512RowKernels()
+                                         : ProcessorHasAvx2()     ? Avx2RowKernels()
+                                                                  : Sse2RowKernels();
   return kernels;
 }
 

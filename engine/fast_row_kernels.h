@@ -34,11 +34,13 @@ struct FastRowKernels {
 
 // Baseline x86-64 (SSE2): always present.
 const FastRowKernels& Sse2RowKernels();
-// AVX2, and AVX-512 F, BW and VBMI: call each only where the processor has it.
+// AVX2, AVX-512 F and BW, and those with VBMI: call each only where the processor has it.
 const FastRowKernels& Avx2RowKernels();
 const FastRowKernels& Avx512RowKernels();
+const FastRowKernels& Avx512VbmiRowKernels();
 bool ProcessorHasAvx2();
 bool ProcessorHasAvx512();
+bool ProcessorHasAvx512Vbmi();
 // The set that the fast passes use on this processor.
 const FastRowKernels& ChosenRowKernels();
 

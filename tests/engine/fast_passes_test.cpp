@@ -39,6 +39,8 @@ std::vector<KernelSet> KernelSetsOfThisProcessor() {
     sets.push_back({"AVX2", &Avx2RowKernels()});
   if (ProcessorHasAvx512())
     sets.push_back({"AVX-512", &Avx512RowKernels()});
+  if (ProcessorHasAvx512Vbmi())
+    sets.push_back({"AVX-512 VBMI", &Avx512VbmiRowKernels()});
   return sets;
 }
 
@@ -246,9 +248,10 @@ TEST_P(FastPassesTest, PicturesFullOfDecimalTiesMatchTheReference) {
 }
 
 TEST(FastPasses, ThePublicRoutinesUseTheBestKernelsOfThisProcessor) {
-  EXPECT_EQ(&ChosenRowKernels(), ProcessorHasAvx512() ? &Avx512RowKernels()
-                                 : ProcessorHasAvx2() ? &Avx2RowKernels()
-                                                      : &Sse2RowKernels());
+  EXPECT_EQ(&ChosenRowKernels(), ProcessorHasAvx512Vbmi() ? &Avx512VbmiRowKernels()
+                                 : ProcessorHasAvx512()   ? &Avx512RowKernels()
+                                 : ProcessorHasAvx2()     ? &Avx2RowKernels()
+                                                          : &Sse2RowKernels());
   const Picture source = TieHeavyPicture(41, 9, 5);
   for (unsigned factor : {2u, 3u}) {
     const TBitmap source_bitmap = BitmapOf(source);
