@@ -82,13 +82,15 @@ void PrefetchAhead(const Word* row_position) {
   _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
 }
 
-// Better still for the kernels that do a whole row pair: the row after t, at the same column,
-// which the next pair reads. Source rows are evenly spaced, so it lies as far beyond t as t
-// lies beyond s; a whole pair's time ahead, its lines arrive in the second-level cache long
-// before they are needed. The address is only computed, never dereferenced.
+// Better still for the kernels that do a whole row pair: the row that the next pair reads
+// first. The passes take the pairs in the order their rows lie in memory, lowest address
+// first, and source rows are evenly spaced, so that row lies one row beyond the higher of s
+// and t. A whole pair's time ahead, its lines arrive in the second-level cache long before
+// they are needed. The address is only computed, never dereferenced.
 void PrefetchNextRow(const Word* s, const Word* t, std::size_t c) {
-  const std::uintptr_t next =
-      2 * reinterpret_cast<std::uintptr_t>(t + c) - reinterpret_cast<std::uintptr_t>(s + c);
+  const auto upper = reinterpret_cast<std::uintptr_t>(s + c);
+  const auto lower = reinterpret_cast<std::uintptr_t>(t + c);
+  const std::uintptr_t next = upper > lower ? 2 * upper - lower : 2 * lower - upper;
   _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T1);
 }
 
