@@ -169,7 +169,7 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
 // its source downwards in memory spends about a fifth more time.
 template <class Pair>
 void ForEachRowPair(const SourcePlane& source, Pair pair) {
-  const std::size_t pairs = source.height - 1;
+  const std::size_t pairs = source.height > 0 ? source.height - 1 : 0;
   const bool rows_ascend = source.step <= 0;  // row 1 at or above row 0 in memory
   for (std::size_t i = 0; i < pairs; ++i)
     pair(rows_ascend ? i : pairs - 1 - i);
