@@ -370,13 +370,12 @@ struct CellInputs3x {
 
 // Inlined wherever it is used: as a call its vectors go through memory.
 template <int Shift, Placing kPlacing>
-[[gnu::always_inline]] inline void AddChannel(CellWords3x& out, const CellInputs3x& in) {
+[[gnu::always_inline]] inline void AddChannel(CellWords3x& out, __m512 current, __m512 right,
+                                              __m512 below, __m512 below_right) {
   const __m512 near2 = WeightFor<Shift>(kFastNear2), far2 = WeightFor<Shift>(kFastFar2);
   const __m512 nearest4 = WeightFor<Shift>(kFastNearest4),
                adjacent4 = WeightFor<Shift>(kFastAdjacent4),
                farthest4 = WeightFor<Shift>(kFastFarthest4);
-  const __m512 current = ChannelOf<Shift>(in.current), right = ChannelOf<Shift>(in.right),
-               below = ChannelOf<Shift>(in.below), below_right = ChannelOf<Shift>(in.below_right);
   const auto mul = [](__m512 a, __m512 b) { return _mm512_mul_ps(a, b); };
   const auto add = [](__m512 a, __m512 b) { return _mm512_add_ps(a, b); };
   const __m512 current_near = mul(current, near2), current_far = mul(current, far2),
@@ -403,12 +402,51 @@ template <int Shift, Placing kPlacing>
     *words[i] = WithChannel<Shift, kPlacing>(*words[i], sums[i]);
 }
 
+template <int Shift, Placing kPlacing>
+[[gnu::always_inline]] inline void AddChannelOf(CellWords3x& out, const CellInputs3x& in) {
+  AddChannel<Shift, kPlacing>(out, ChannelOf<Shift>(in.current), ChannelOf<Shift>(in.right),
+                              ChannelOf<Shift>(in.below), ChannelOf<Shift>(in.below_right));
+}
+
 template <Placing kPlacing>
 [[gnu::always_inline]] inline CellWords3x CellWordsOf(const CellInputs3x& in) {
   CellWords3x words;
-  AddChannel<0, kPlacing>(words, in);
-  AddChannel<8, kPlacing>(words, in);
-  AddChannel<16, kPlacing>(words, in);
+  AddChannelOf<0, kPlacing>(words, in);
+  AddChannelOf<8, kPlacing>(words, in);
+  AddChannelOf<16, kPlacing>(words, in);
+  return words;
+}
+
+// Sixteen pixels of the two source rows of a pair, converted channel by channel.
+struct SourceBlock {
+  __m512 upper[3], lower[3];
+};
+
+[[gnu::always_inline]] inline SourceBlock SourceBlockAt(const Word* s, const Word* t,
+                                                        std::size_t c) {
+  const __m512i upper = Load16(s + c), lower = Load16(t + c);
+  return {{ChannelOf<0>(upper), ChannelOf<8>(upper), ChannelOf<16>(upper)},
+          {ChannelOf<0>(lower), ChannelOf<8>(lower), ChannelOf<16>(lower)}};
+}
+
+// Each lane's right-hand neighbour: lanes 1 to 15 of this block, then lane 0 of the next.
+__m512 RightOf(__m512 block, __m512 next) {
+  return _mm512_castsi512_ps(
+      _mm512_alignr_epi32(_mm512_castps_si512(next), _mm512_castps_si512(block), 1));
+}
+
+// The words of the cells of `block`, whose right-hand neighbours are taken from it and `next`
+// rather than converted again.
+template <Placing kPlacing>
+[[gnu::always_inline]] inline CellWords3x CellWordsOf(const SourceBlock& block,
+                                                      const SourceBlock& next) {
+  CellWords3x words;
+  AddChannel<0, kPlacing>(words, block.upper[0], RightOf(block.upper[0], next.upper[0]),
+                          block.lower[0], RightOf(block.lower[0], next.lower[0]));
+  AddChannel<8, kPlacing>(words, block.upper[1], RightOf(block.upper[1], next.upper[1]),
+                          block.lower[1], RightOf(block.lower[1], next.lower[1]));
+  AddChannel<16, kPlacing>(words, block.upper[2], RightOf(block.upper[2], next.upper[2]),
+                           block.lower[2], RightOf(block.lower[2], next.lower[2]));
   return words;
 }
 
@@ -446,14 +484,17 @@ struct CellKinds3x {
   __m512i of[3][3];  // [row: placed, upper, lower][kind]
 };
 
+CellKinds3x KindsOf(__m512i placed0, const CellWords3x& words) {
+  return {{{placed0, words.placed1, words.placed2},
+           {words.upper0, words.upper1, words.upper2},
+           {words.lower0, words.lower1, words.lower2}}};
+}
+
 template <Placing kPlacing>
 [[gnu::always_inline]] inline CellKinds3x CellKindsAt(const Word* s, const Word* t, std::size_t c) {
   PrefetchNextRow(s, t, c);
   const CellInputs3x in{Load16(s + c), Load16(s + c + 1), Load16(t + c), Load16(t + c + 1)};
-  const CellWords3x words = CellWordsOf<kPlacing>(in);
-  return {{{in.current, words.placed1, words.placed2},
-           {words.upper0, words.upper1, words.upper2},
-           {words.lower0, words.lower1, words.lower2}}};
+  return KindsOf(in.current, CellWordsOf<kPlacing>(in));
 }
 
 // Whole vectors of cells into three rows that each begin one word after a 64-byte boundary,
@@ -465,9 +506,7 @@ std::size_t CellRowsOnLines3x(Word* const (&rows)[3], const Word* s, const Word*
                               std::size_t count) {
   const ThreeKindInterleaver<1> interleave;
   __m512i last_kind2[3];  // the previous cells' third words
-  std::size_t c = 0;
-  for (; c + 16 <= count; c += 16) {
-    const CellKinds3x kinds = CellKindsAt<kPlacing>(s, t, c);
+  const auto store = [&](std::size_t c, const CellKinds3x& kinds) {
     for (int row = 0; row < 3; ++row) {
       const __m512i* kind = kinds.of[row];
       Word* const line = rows[row] - 1 + 3 * c;
@@ -484,7 +523,21 @@ std::size_t CellRowsOnLines3x(Word* const (&rows)[3], const Word* s, const Word*
                           interleave.Vector(2, kind[0], kind[1], kind[2]));
       last_kind2[row] = kind[2];
     }
+  };
+  std::size_t c = 0;
+  // While the next block lies in the row, the cells' right-hand neighbours are the converted
+  // channels moved on a lane: each pixel is converted once instead of twice.
+  if (count >= 31) {
+    SourceBlock block = SourceBlockAt(s, t, 0);
+    for (; c + 31 <= count; c += 16) {
+      PrefetchNextRow(s, t, c);
+      const SourceBlock next = SourceBlockAt(s, t, c + 16);
+      store(c, KindsOf(Load16(s + c), CellWordsOf<kPlacing>(block, next)));
+      block = next;
+    }
   }
+  for (; c + 16 <= count; c += 16)
+    store(c, CellKindsAt<kPlacing>(s, t, c));
   if (c > 0)
     for (int row = 0; row < 3; ++row)  // the last cell's third word
       _mm512_mask_storeu_epi32(rows[row] + 3 * c - 16, 0x8000, last_kind2[row]);
