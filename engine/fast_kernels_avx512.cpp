@@ -497,6 +497,28 @@ template <Placing kPlacing>
   return KindsOf(in.current, CellWordsOf<kPlacing>(in));
 }
 
+// Calls store(c, kinds) for the blocks of sixteen cells from cell 0 that lie wholly in the
+// row, in order; returns the number of cells they cover. While the next block lies in the row
+// too, the cells' right-hand neighbours are the converted channels of this block and the next
+// moved on a lane: each pixel is converted once instead of twice.
+template <Placing kPlacing, class Store>
+[[gnu::always_inline]] inline std::size_t ForEachBlock3x(const Word* s, const Word* t,
+                                                         std::size_t count, Store store) {
+  std::size_t c = 0;
+  if (count >= 31) {
+    SourceBlock block = SourceBlockAt(s, t, 0);
+    for (; c + 31 <= count; c += 16) {
+      PrefetchNextRow(s, t, c);
+      const SourceBlock next = SourceBlockAt(s, t, c + 16);
+      store(c, KindsOf(Load16(s + c), CellWordsOf<kPlacing>(block, next)));
+      block = next;
+    }
+  }
+  for (; c + 16 <= count; c += 16)
+    store(c, CellKindsAt<kPlacing>(s, t, c));
+  return c;
+}
+
 // Whole vectors of cells into three rows that each begin one word after a 64-byte boundary,
 // as the rows of a picture on whole lines do (word 0 of each row is not the kernel's): the
 // cells' words, moved one place on, fill whole lines, each block's first line taking its first
@@ -524,20 +546,7 @@ std::size_t CellRowsOnLines3x(Word* const (&rows)[3], const Word* s, const Word*
       last_kind2[row] = kind[2];
     }
   };
-  std::size_t c = 0;
-  // While the next block lies in the row, the cells' right-hand neighbours are the converted
-  // channels moved on a lane: each pixel is converted once instead of twice.
-  if (count >= 31) {
-    SourceBlock block = SourceBlockAt(s, t, 0);
-    for (; c + 31 <= count; c += 16) {
-      PrefetchNextRow(s, t, c);
-      const SourceBlock next = SourceBlockAt(s, t, c + 16);
-      store(c, KindsOf(Load16(s + c), CellWordsOf<kPlacing>(block, next)));
-      block = next;
-    }
-  }
-  for (; c + 16 <= count; c += 16)
-    store(c, CellKindsAt<kPlacing>(s, t, c));
+  const std::size_t c = ForEachBlock3x<kPlacing>(s, t, count, store);
   if (c > 0)
     for (int row = 0; row < 3; ++row)  // the last cell's third word
       _mm512_mask_storeu_epi32(rows[row] + 3 * c - 16, 0x8000, last_kind2[row]);
@@ -568,9 +577,7 @@ std::size_t CellRowsRealigned3x(Word* const (&rows)[3], const Word* s, const Wor
   const ThreeKindInterleaver<0> interleave;
   const LineSplit splits[3] = {LineSplit(rows[0]), LineSplit(rows[1]), LineSplit(rows[2])};
   __m512i last[3];  // each row's latest vector, whose lanes from `lead` on are not yet stored
-  std::size_t c = 0;
-  for (; c + 16 <= count; c += 16) {
-    const CellKinds3x kinds = CellKindsAt<kPlacing>(s, t, c);
+  const auto store = [&](std::size_t c, const CellKinds3x& kinds) {
     for (int row = 0; row < 3; ++row) {
       const __m512i* kind = kinds.of[row];
       const __m512i v0 = interleave.Vector(0, kind[0], kind[1], kind[2]);
@@ -586,7 +593,8 @@ std::size_t CellRowsRealigned3x(Word* const (&rows)[3], const Word* s, const Wor
       _mm512_stream_si512(reinterpret_cast<__m512i*>(line + 16), split.Line(v1, v2));
       last[row] = v2;
     }
-  }
+  };
+  const std::size_t c = ForEachBlock3x<kPlacing>(s, t, count, store);
   if (c > 0)
     for (int row = 0; row < 3; ++row)
       _mm512_mask_storeu_epi32(rows[row] + 3 * c - 16,
