@@ -82,11 +82,8 @@ void Memset(benchmark::State& state, SourceSize size, int factor) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// The least that any enlargement must do: read every source word once and write every
-// destination word, with streaming stores and no arithmetic (each destination row is its
-// source row repeated). This is the bound for routines that read their source, which a
-// memset does not.
-// Rows whose width is a multiple of sixteen words, on 64-byte lines (as the benchmark's are).
+// `copies` copies of source row s side by side from d, with streaming stores. Rows whose
+// width is a multiple of sixteen words, on 64-byte lines (as the benchmark's are).
 void StreamCopies(std::uint32_t* d, const std::uint32_t* s, std::size_t width, int copies) {
   for (int copy = 0; copy < copies; ++copy, d += width)
     for (std::size_t i = 0; i < width; i += 4)
@@ -102,6 +99,9 @@ void StreamCopies(std::uint32_t* d, const std::uint32_t* s, std::size_t width, i
       _mm512_stream_si512(reinterpret_cast<__m512i*>(d + i), _mm512_load_si512(s + i));
 }
 
+// A streaming copy with an enlargement's memory traffic and no arithmetic: every source word
+// read once, every destination word written, each destination row its source row repeated.
+// Unlike a memset it reads a source, so it shows what the memory system alone allows.
 void StreamFloor(benchmark::State& state, SourceSize size, int factor) {
   Pictures& pictures = PicturesOf(size);
   TBitmap& destination = DestinationOf(pictures, factor);

@@ -30,46 +30,57 @@ __m512i Load(const IndexTable& table) {
   return _mm512_load_si512(table.lanes);
 }
 
+// Where one row's words go on 64-byte lines: `lead` words before its first line boundary, and
+// the permutation that takes a line from two vectors side by side (the last 16 - lead words
+// of one, then the first lead words of the next).
+struct LineSplit {
+  explicit LineSplit(Word* row)
+      : lead(static_cast<unsigned>((64 - (reinterpret_cast<std::uintptr_t>(row) & 63)) & 63) / 4),
+        shift(_mm512_add_epi32(
+            _mm512_set1_epi32(static_cast<int>(lead)),
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))) {}
+  __m512i Line(__m512i first, __m512i second) const {
+    return _mm512_permutex2var_epi32(first, shift, second);
+  }
+  unsigned lead;
+  __m512i shift;
+};
+
 // The words of one row in order, sixteen at a time: the words before the first 64-byte
 // boundary and those after the last full line with plain masked stores, every line between
 // with one non-temporal store of the tail of one vector and the head of the next.
 class AlignedStream {
  public:
-  explicit AlignedStream(Word* base)
-      : base_(base),
-        lead_(static_cast<unsigned>((64 - (reinterpret_cast<std::uintptr_t>(base) & 63)) & 63) / 4),
-        shift_(_mm512_add_epi32(
-            _mm512_set1_epi32(static_cast<int>(lead_)),
-            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))) {}
+  explicit AlignedStream(Word* base) : base_(base), split_(base) {}
 
   void Push(__m512i words) {
-    if (lead_ == 0) {  // rows on a line boundary (the usual case): no realigning
+    const unsigned lead = split_.lead;
+    if (lead == 0) {  // rows on a line boundary (the usual case): no realigning
       _mm512_stream_si512(reinterpret_cast<__m512i*>(base_ + 16 * pushed_), words);
       ++pushed_;
       return;
     }
     if (pushed_ == 0)
-      _mm512_mask_storeu_epi32(base_, static_cast<__mmask16>((1u << lead_) - 1), words);
+      _mm512_mask_storeu_epi32(base_, static_cast<__mmask16>((1u << lead) - 1), words);
     else
-      _mm512_stream_si512(reinterpret_cast<__m512i*>(base_ + lead_ + 16 * (pushed_ - 1)),
-                          _mm512_permutex2var_epi32(pending_, shift_, words));
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(base_ + lead + 16 * (pushed_ - 1)),
+                          split_.Line(pending_, words));
     pending_ = words;
     ++pushed_;
   }
 
   // Stores what no line has taken yet; returns the number of words written in all.
   std::size_t Finish() {
-    if (pushed_ == 0 || lead_ == 0)
+    if (pushed_ == 0 || split_.lead == 0)
       return 16 * pushed_;
-    _mm512_mask_storeu_epi32(base_ + 16 * (pushed_ - 1), static_cast<__mmask16>(0xFFFFu << lead_),
-                             pending_);
+    _mm512_mask_storeu_epi32(base_ + 16 * (pushed_ - 1),
+                             static_cast<__mmask16>(0xFFFFu << split_.lead), pending_);
     return 16 * pushed_;
   }
 
  private:
   Word* base_;
-  unsigned lead_;  // words before the first 64-byte boundary
-  __m512i shift_;  // lanes lead_ to lead_ + 15 of two vectors side by side
+  LineSplit split_;
   __m512i pending_ = _mm512_setzero_si512();
   std::size_t pushed_ = 0;
 };
@@ -552,22 +563,6 @@ std::size_t CellRowsOnLines3x(Word* const (&rows)[3], const Word* s, const Word*
       _mm512_mask_storeu_epi32(rows[row] + 3 * c - 16, 0x8000, last_kind2[row]);
   return c;
 }
-
-// Where one row's words go on 64-byte lines: `lead` words before its first line boundary, and
-// the permutation that takes a line from two vectors side by side (the last 16 - lead words
-// of one, then the first lead words of the next).
-struct LineSplit {
-  explicit LineSplit(Word* row)
-      : lead(static_cast<unsigned>((64 - (reinterpret_cast<std::uintptr_t>(row) & 63)) & 63) / 4),
-        shift(_mm512_add_epi32(
-            _mm512_set1_epi32(static_cast<int>(lead)),
-            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))) {}
-  __m512i Line(__m512i first, __m512i second) const {
-    return _mm512_permutex2var_epi32(first, shift, second);
-  }
-  unsigned lead;
-  __m512i shift;
-};
 
 // The same for rows anywhere: each row's vectors are realigned to whole lines and streamed;
 // the words before the first line and after the last go with plain masked stores.
