@@ -4,16 +4,18 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <string>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+#include "platform/core/exception.h"
+
 namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
-// into DecodeJpeg. Only DecodeJpeg's own frame and libjpeg's C frames lie between, and they
-// hold nothing with a destructor.
+// into DecodeJpeg, which throws the layer's error from there.
 struct ErrorTrap {
   jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is one to the trap
   std::jmp_buf jump;
@@ -42,6 +44,12 @@ void StopAfterTooManyScans(j_common_ptr common) {
   if (static_cast<std::uint64_t>(info->input_scan_number) > ScanLimit(info))
     ERREXIT(common, JERR_BAD_PROGRESSION);
 }
+
+// Destroying a decompressor that was never created (all zero) does nothing.
+struct DecompressorGuard {
+  jpeg_decompress_struct* info;
+  ~DecompressorGuard() { jpeg_destroy_decompress(info); }
+};
 
 void IgnoreMessage(j_common_ptr, int) {}
 void IgnoreOutput(j_common_ptr) {}
@@ -90,38 +98,25 @@ void ApplyLoadSettings(j_decompress_ptr info) {
 
 }  // namespace
 
-bool JpegTarget::Resize(int width, int height) noexcept {
-  try {
-    bitmap_.SetSize(width, height);
-    return true;
-  } catch (...) {
-    error_ = std::current_exception();
-    return false;
-  }
-}
-
-JpegOutcome DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegTarget& target,
-                       int& message_code) {
-  // Every local here is trivially destructible: the jump back from libjpeg skips no
-  // destructor. Only `trap` and `info` are read after it, and both live in memory.
-  // libjpeg's own buffers, which a progressive picture needs whole, stay within what the
-  // layer allows a bitmap.
+void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
+  // The jump back from libjpeg passes only libjpeg's C frames and the trap's own, none of
+  // which holds anything with a destructor; `guard` was made before the jump's target, so
+  // the jump leaves it alive. Only `trap` and `info` are read after it, and both live in
+  // memory. libjpeg's own buffers, which a progressive picture needs whole, stay within
+  // what the layer allows a bitmap.
   const long memory_limit = static_cast<long>(
       std::min<std::size_t>(MaxBitmapBytes(), static_cast<std::size_t>(LONG_MAX)));
   jpeg_decompress_struct info{};
+  const DecompressorGuard guard{&info};
   ErrorTrap trap{};
   jpeg_progress_mgr progress{};
   progress.progress_monitor = StopAfterTooManyScans;
-  volatile bool target_sized = false;
   info.err = jpeg_std_error(&trap.manager);
   trap.manager.error_exit = JumpToTrap;
   trap.manager.emit_message = IgnoreMessage;
   trap.manager.output_message = IgnoreOutput;
-  if (setjmp(trap.jump) != 0) {
-    message_code = trap.manager.msg_code;
-    jpeg_destroy_decompress(&info);
-    return target_sized ? JpegOutcome::DataFailed : JpegOutcome::HeaderFailed;
-  }
+  if (setjmp(trap.jump) != 0)
+    throw EJPEG("JPEG error #" + std::to_string(trap.manager.msg_code));
   jpeg_create_decompress(&info);
   info.progress = &progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
@@ -129,25 +124,19 @@ JpegOutcome DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegTarget& t
   ApplyLoadSettings(&info);
   info.mem->max_memory_to_use = memory_limit;
 
-  if (!target.Resize(static_cast<int>(info.image_width), static_cast<int>(info.image_height))) {
-    jpeg_destroy_decompress(&info);
-    return JpegOutcome::TargetFailed;
-  }
-  target_sized = true;
+  bitmap.SetSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
   jpeg_start_decompress(&info);
   JSAMPARRAY row = (*info.mem->alloc_sarray)(
       reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
       info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
   // At full scale libjpeg's output has the header's size; the bounds hold whatever it says.
-  const int width = std::min(static_cast<int>(info.output_width), target.Width());
+  const int width = std::min(static_cast<int>(info.output_width), bitmap.Width());
   while (info.output_scanline < info.output_height) {
     const int row_number = static_cast<int>(info.output_scanline);
     if (jpeg_read_scanlines(&info, row, 1) != 1)
       break;
-    if (row_number < target.Height())
-      ConvertRow(&info, row[0], target.Row(row_number), width);
+    if (row_number < bitmap.Height())
+      ConvertRow(&info, row[0], bitmap.ScanLine(row_number), width);
   }
   jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return JpegOutcome::Decoded;
 }

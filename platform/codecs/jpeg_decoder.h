@@ -8,38 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 
 #include "platform/bitmap/bitmap.h"
 
-enum class JpegOutcome {
-  Decoded,       // the whole picture is in the target
-  HeaderFailed,  // libjpeg could not read the header; the target was not touched
-  DataFailed,    // libjpeg failed after the target was sized
-  TargetFailed,  // the target could not be sized (its error is kept)
-};
-
-// Receives the picture: first its size, then its rows in top-to-bottom order.
-class JpegTarget {
- public:
-  explicit JpegTarget(TBitmap& bitmap) : bitmap_(bitmap) {}
-
-  // Sizes the bitmap; false, with the error kept, when that fails. Never throws, since it
-  // runs between libjpeg's calls.
-  bool Resize(int width, int height) noexcept;
-  int Width() const noexcept { return bitmap_.Width(); }
-  int Height() const noexcept { return bitmap_.Height(); }
-  std::uint32_t* Row(int row) noexcept { return bitmap_.ScanLine(row); }
-  // The error that made Resize fail, if it did.
-  std::exception_ptr error() const { return error_; }
-
- private:
-  TBitmap& bitmap_;
-  std::exception_ptr error_;
-};
-
-// Decodes the JPEG data into the target; on HeaderFailed and DataFailed `message_code` is
-// libjpeg's code for the reason. libjpeg's decompressor is always destroyed before this
-// returns.
-JpegOutcome DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegTarget& target,
-                       int& message_code);
+// Decodes the JPEG data into `bitmap`: the header is read first and the bitmap takes the
+// picture's size in one step (keeping its pixel format and row order), then the rows are
+// decoded into it. A header that cannot be read, or a size that cannot be allocated, leaves
+// the bitmap as it was; data that cannot be decoded leave it at the new size. Errors: EJPEG
+// ("JPEG error #%d" with libjpeg's message code) and the bitmap's own (EOutOfMemory).
+// libjpeg's decompressor is always destroyed before this returns or throws.
+void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap);

@@ -54,16 +54,7 @@ Outcome DecodeInMemory(const std::vector<std::uint8_t>& bytes, bool jpeg) {
   TBitmap bitmap(TRowOrder::TopDown);
   try {
     if (jpeg) {
-      JpegTarget target(bitmap);
-      int code = 0;
-      switch (DecodeJpeg(bytes.data(), bytes.size(), target, code)) {
-        case JpegOutcome::Decoded:
-          break;
-        case JpegOutcome::TargetFailed:
-          std::rethrow_exception(target.error());
-        default:
-          return {std::nullopt, "JPEG error #" + std::to_string(code)};
-      }
+      DecodeJpeg(bytes.data(), bytes.size(), bitmap);
     } else {
       MemoryByteSource file(bytes.data(), bytes.size());
       bitmap = DecodeBmp(file, TRowOrder::TopDown);
