@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "bmp_builder.h"
 #include "engine/reference_passes.h"
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/picture_files.h"
 #include "run_program.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "bmp_builder.h"
-#include "picture_matchers.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
-#include "scratch_folder.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

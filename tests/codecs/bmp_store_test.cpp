@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "picture_matchers.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
-#include "scratch_folder.h"
+#include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

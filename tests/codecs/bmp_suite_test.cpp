@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "picture_matchers.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
 #include "png_reader.h"
+#include "tests/support/picture.h"
 
 namespace {
 

@@ -14,15 +14,16 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "bmp_builder.h"
 #include "jpeg_fixtures.h"
-#include "picture_matchers.h"
 #include "platform/codecs/bmp_decoder.h"
 #include "platform/codecs/byte_source.h"
 #include "platform/codecs/jpeg_decoder.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
-#include "scratch_folder.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/jpeg_maker.h"
+#include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -188,8 +189,8 @@ TEST_P(TruncatedFile, EndsInAPictureOfItsSizeOrAClearErrorAtEveryLength) {
     const Outcome outcome = DecodeInMemory(cut, jpeg);
     if (outcome.picture) {
       if (length > 0) {
-        EXPECT_EQ(outcome.picture->size(), full.picture->size());
-        EXPECT_EQ(outcome.picture->front().size(), full.picture->front().size());
+        EXPECT_EQ(outcome.picture->width, full.picture->width);
+        EXPECT_EQ(outcome.picture->height, full.picture->height);
       }
     } else if (jpeg) {
       EXPECT_TRUE(outcome.error.starts_with("JPEG error #")) << outcome.error;
@@ -252,12 +253,12 @@ const BmpCase kBmpCases[] = {
      [] {
        return Indexed(8, 5, 0, {kRed}, {0, 0, 0, 0});
      },
-     {}},
+     Picture(5, 0)},
     {"WidthZeroWithRows",
      [] {
        return Indexed(8, 0, 3, {kRed}, {0, 0, 0, 0});
      },
-     Picture(3)},
+     Picture(0, 3)},
     {"HeightMinusOneIsOneRowTopDown",
      [] {
        return Indexed(8, 2, -1, {kRed, kBlue}, {1, 0, 0, 0});
@@ -286,11 +287,11 @@ const BmpCase kBmpCases[] = {
        bytes[18] = bytes[19] = 0xFF;  // width 65535, height 1: the row holds one pixel
        return bytes;
      },
-     {[] {
-       std::vector<std::uint32_t> row(65535, 0);
-       row[0] = 0x030201;
+     [] {
+       Picture row(65535, 1);
+       row.At(0, 0) = 0x030201;
        return row;
-     }()}},
+     }()},
     {"MorePixelsThanMemoryAtOneBit",
      [] {
        return Indexed(1, 0x7FFFFFFF, 0x7FFFFFFF, {kRed, kGreen}, {0xFF, 0, 0, 0});
@@ -586,8 +587,8 @@ TEST_P(HostileJpeg, GivesAPictureOfItsSizeOrItsError) {
     return;
   }
   ASSERT_TRUE(outcome.picture) << outcome.error;
-  ASSERT_EQ(outcome.picture->size(), static_cast<std::size_t>(GetParam().height));
-  EXPECT_EQ(outcome.picture->front().size(), static_cast<std::size_t>(GetParam().width));
+  EXPECT_EQ(outcome.picture->height, static_cast<std::size_t>(GetParam().height));
+  EXPECT_EQ(outcome.picture->width, static_cast<std::size_t>(GetParam().width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileJpeg, testing::ValuesIn(kJpegCases),

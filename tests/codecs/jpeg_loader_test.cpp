@@ -11,10 +11,11 @@
 #include <jpeglib.h>
 
 #include "jpeg_fixtures.h"
-#include "picture_matchers.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
-#include "scratch_folder.h"
+#include "tests/support/jpeg_maker.h"
+#include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -72,11 +73,9 @@ TEST(JpegLoader, GreyPicturesGetAtMost236GreyLevels) {
   TBitmap bitmap;
   LoadJpegFile(bitmap, folder.Write("grey.jpg", MakeJpeg(Spec(JpegKind::Grey, false, 300, 200))));
   std::set<std::uint32_t> levels;
-  for (const auto& row : PictureOf(bitmap)) {
-    for (std::uint32_t word : row) {
-      EXPECT_EQ(word, (word & 0xFF) * 0x010101) << std::hex << word;
-      levels.insert(word);
-    }
+  for (std::uint32_t word : PictureOf(bitmap).words) {
+    EXPECT_EQ(word, (word & 0xFF) * 0x010101) << std::hex << word;
+    levels.insert(word);
   }
   EXPECT_LE(levels.size(), 236u);
   EXPECT_GT(levels.size(), 100u);

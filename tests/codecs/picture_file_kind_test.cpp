@@ -1,11 +1,12 @@
 // The reader is chosen by the name's extension alone; the shared load step ends in 32 bits.
 #include <gtest/gtest.h>
 
-#include "bmp_builder.h"
 #include "jpeg_fixtures.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
-#include "scratch_folder.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/jpeg_maker.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

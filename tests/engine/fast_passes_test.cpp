@@ -17,7 +17,7 @@
 #include "engine/fast_word_blends.h"
 #include "engine/plane_access.h"
 #include "engine/reference_passes.h"
-#include "picture.h"
+#include "tests/support/picture.h"
 
 namespace {
 

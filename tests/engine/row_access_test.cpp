@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "expansion_routines.h"
-#include "picture.h"
 #include "platform/core/exception.h"
+#include "tests/support/picture.h"
 
 namespace {
 

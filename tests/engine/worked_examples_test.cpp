@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "expansion_routines.h"
-#include "picture.h"
+#include "tests/support/picture.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ScratchFolder {
@@ -13,9 +14,11 @@ class ScratchFolder {
   ~ScratchFolder();
 
   const std::string& path() const { return path_; }
+  // The path of a file in the folder, whether or not it exists.
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   // Writes the bytes to a file of the folder and returns its path.
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+  std::string WriteText(const std::string& name, std::string_view text) const;
   std::vector<std::string> Names() const;
 
  private:
@@ -23,3 +26,4 @@ class ScratchFolder {
 };
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+std::string ReadFileText(const std::string& path);

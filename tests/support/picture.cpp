@@ -1,7 +1,15 @@
-#include "picture.h"
+#include "tests/support/picture.h"
 
 #include <cstdio>
 #include <random>
+
+Picture::Picture(std::initializer_list<std::initializer_list<std::uint32_t>> rows)
+    : width(rows.size() == 0 ? 0 : rows.begin()->size()), height(rows.size()) {
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.size(), width) << "rows of one picture differ in width";
+    words.insert(words.end(), row.begin(), row.end());
+  }
+}
 
 Picture RandomPicture(std::size_t width, std::size_t height, unsigned seed) {
   std::mt19937 generator(seed);
@@ -39,6 +47,21 @@ Picture PictureOf(const TBitmap& bitmap) {
       picture.At(column, row) = line[column];
   }
   return picture;
+}
+
+void PrintTo(const Picture& picture, std::ostream* out) {
+  *out << picture.width << " x " << picture.height;
+  constexpr std::size_t kPrintedWords = 64;
+  if (picture.words.size() > kPrintedWords)
+    return;
+  char word[12];
+  for (std::size_t row = 0; row < picture.height; ++row) {
+    *out << (row == 0 ? ": " : " / ");
+    for (std::size_t column = 0; column < picture.width; ++column) {
+      std::snprintf(word, sizeof word, "%08X", picture.At(column, row));
+      *out << (column == 0 ? "" : " ") << word;
+    }
+  }
 }
 
 ::testing::AssertionResult SamePicture(const Picture& expected, const Picture& actual) {

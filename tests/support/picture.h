@@ -1,9 +1,11 @@
 #pragma once
 // A picture as a plain row-major array of pixel words, and its passage to and from the
-// layer's bitmap: what the engine tests build sources from and compare destinations with.
+// layer's bitmap: what the tests build sources from and compare results with.
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@ struct Picture {
       : width(w), height(h), words(w * h, fill) {}
   Picture(std::size_t w, std::vector<std::uint32_t> row_major)
       : width(w), height(row_major.size() / w), words(std::move(row_major)) {}
+  // Rows written out in a table, top row first; every row as wide as the first.
+  Picture(std::initializer_list<std::initializer_list<std::uint32_t>> rows);
 
   std::uint32_t& At(std::size_t column, std::size_t row) { return words[row * width + column]; }
   std::uint32_t At(std::size_t column, std::size_t row) const {
@@ -37,6 +41,9 @@ TBitmap BitmapOf(const Picture& picture, TRowOrder order = TRowOrder::BottomUp);
 // whatever a routine writes, or fails to overwrite.
 TBitmap PatternBitmap(int width, int height, TRowOrder order = TRowOrder::BottomUp);
 Picture PictureOf(const TBitmap& bitmap);
+
+// Small pictures print their words row by row in failure messages.
+void PrintTo(const Picture& picture, std::ostream* out);
 
 // The first differing position, for readable failures of big comparisons.
 ::testing::AssertionResult SamePicture(const Picture& expected, const Picture& actual);
