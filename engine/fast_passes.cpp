@@ -6,35 +6,16 @@
 
 #include "engine/fast_passes.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <initializer_list>
 
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_streamed_row.h"
 #include "engine/fast_word_blends.h"
-
-bool ProcessorHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-bool ProcessorHasAvx512() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
-
-bool ProcessorHasAvx512Vbmi() {
-  __builtin_cpu_init();
-  return ProcessorHasAvx512() && __builtin_cpu_supports("avx512vbmi");
-}
-
-const FastRowKernels& ChosenRowKernels() {
-  static const FastRowKernels& kernels = ProcessorHasAvx512Vbmi() ? Avx512VbmiRowKernels()
-                                         : ProcessorHasAvx512()   ? Avx512RowKernels()
-                                         : ProcessorHasAvx2()     ? Avx2RowKernels()
-                                                                  : Sse2RowKernels();
-  return kernels;
-}
+#include "engine/fpu_mode.h"
+#include "engine/kernel_sets.h"
 
 namespace {
 
@@ -167,22 +148,57 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
 // lowest address first (a bottom-up picture's row 0 is its highest): the processors'
 // prefetchers follow ascending addresses far better than descending ones, and a pass that reads
 // its source downwards in memory spends about a fifth more time.
+//
+// On more than one thread, each takes an equal run of consecutive pairs, so that each writes
+// one stretch of memory. Every worker first takes the calling thread's floating-point mode (the
+// blends round under it); nothing called here throws, so no exception can leave a worker.
 template <class Pair>
-void ForEachRowPair(const SourcePlane& source, Pair pair) {
+void ForEachRowPair(const SourcePlane& source, unsigned threads, Pair pair) {
   const std::size_t pairs = source.height > 0 ? source.height - 1 : 0;
   const bool rows_ascend = source.step <= 0;  // row 1 at or above row 0 in memory
-  for (std::size_t i = 0; i < pairs; ++i)
-    pair(rows_ascend ? i : pairs - 1 - i);
+  const auto run = [&](std::size_t begin, std::size_t end) noexcept {
+    for (std::size_t i = begin; i < end; ++i)
+      pair(rows_ascend ? i : pairs - 1 - i);
+    StreamingDone();
+  };
+  if (threads <= 1 || pairs < 2) {
+    run(0, pairs);
+    return;
+  }
+  const FloatingPointMode mode = CurrentFloatingPointMode();
+#pragma omp parallel num_threads(static_cast <int>(std::min <std::size_t>(threads, pairs)))
+  {
+    const auto index = static_cast<std::size_t>(omp_get_thread_num());
+    const auto count = static_cast<std::size_t>(omp_get_num_threads());
+    if (index != 0)
+      LoadFloatingPointMode(mode);
+    run(pairs * index / count, pairs * (index + 1) / count);
+  }
+}
+
+// Below this much destination per thread, waking another thread costs more than it saves.
+constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
+
+std::size_t DestinationBytes(const ExpansionPlanes& planes) {
+  return planes.destination.width * planes.destination.height * sizeof(Word);
 }
 
 }  // namespace
 
-void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels) {
+unsigned PassThreadsFor(std::size_t bytes) {
+  const std::size_t most = bytes / kBytesPerThread;
+  if (most <= 1)
+    return 1;
+  return static_cast<unsigned>(std::min<std::size_t>(most, omp_get_max_threads()));
+}
+
+void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
+                            unsigned threads) {
   const SourcePlane& source = planes.source;
   const DestinationPlane& destination = planes.destination;
   const std::size_t height = source.height, cells = source.width - 1;
 
-  ForEachRowPair(source, [&](std::size_t r) {
+  ForEachRowPair(source, threads, [&](std::size_t r) {
     CellRows2x(destination.Row(2 * r), destination.Row(2 * r + 1), source.Row(r), source.Row(r + 1),
                cells, kernels);
   });
@@ -192,13 +208,14 @@ void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
   StreamingDone();
 }
 
-void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels) {
+void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
+                            unsigned threads) {
   const SourcePlane& source = planes.source;
   const DestinationPlane& destination = planes.destination;
   const std::size_t height = source.height, cells = source.width - 1;
 
   PlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
-  ForEachRowPair(source, [&](std::size_t r) {
+  ForEachRowPair(source, threads, [&](std::size_t r) {
     CellRows3x(destination.Row(3 * r + 1), destination.Row(3 * r + 2), destination.Row(3 * r + 3),
                source.Row(r), source.Row(r + 1), cells, kernels);
   });
@@ -209,9 +226,9 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
 }
 
 void FastExpand2xPasses(const ExpansionPlanes& planes) {
-  FastExpand2xPassesWith(planes, ChosenRowKernels());
+  FastExpand2xPassesWith(planes, ChosenRowKernels(), PassThreadsFor(DestinationBytes(planes)));
 }
 
 void FastExpand3xPasses(const ExpansionPlanes& planes) {
-  FastExpand3xPassesWith(planes, ChosenRowKernels());
+  FastExpand3xPassesWith(planes, ChosenRowKernels(), PassThreadsFor(DestinationBytes(planes)));
 }

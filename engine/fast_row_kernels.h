@@ -38,13 +38,15 @@ const FastRowKernels& Sse2RowKernels();
 const FastRowKernels& Avx2RowKernels();
 const FastRowKernels& Avx512RowKernels();
 const FastRowKernels& Avx512VbmiRowKernels();
-bool ProcessorHasAvx2();
-bool ProcessorHasAvx512();
-bool ProcessorHasAvx512Vbmi();
-// The set that the fast passes use on this processor.
-const FastRowKernels& ChosenRowKernels();
 
 struct ExpansionPlanes;
-// The fast passes with a given set of kernels (the tests run every set the processor has).
-void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels);
-void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels);
+// The fast passes with a given set of kernels, on `threads` threads (1: the calling thread
+// alone), whatever the picture's size.
+void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
+                            unsigned threads);
+void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
+                            unsigned threads);
+// The threads that the public passes use for a destination of `bytes` bytes: the calling
+// thread alone where starting others would cost more than they save, else as many as the
+// parallel runtime offers (OMP_NUM_THREADS limits them).
+unsigned PassThreadsFor(std::size_t bytes);

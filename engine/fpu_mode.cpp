@@ -24,3 +24,16 @@ std::uint16_t CurrentX87ControlWord() {
 std::uint32_t CurrentMxcsr() {
   return _mm_getcsr();
 }
+
+FloatingPointMode CurrentFloatingPointMode() noexcept {
+  FloatingPointMode mode;
+  asm volatile("fnstcw %0" : "=m"(mode.x87_control));
+  mode.mxcsr = _mm_getcsr();
+  return mode;
+}
+
+// Pending x87 exception flags are cleared first, so that loading a control word raises nothing.
+void LoadFloatingPointMode(const FloatingPointMode& mode) noexcept {
+  asm volatile("fnclex\n\tfldcw %0" : : "m"(mode.x87_control));
+  _mm_setcsr(mode.mxcsr);
+}

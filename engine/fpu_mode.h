@@ -15,3 +15,12 @@ void SetFloatingPointMode();
 // The current x87 control word and SSE MXCSR, for checks.
 std::uint16_t CurrentX87ControlWord();
 std::uint32_t CurrentMxcsr();
+
+// Both control registers of one thread, so that the threads an enlargement starts compute in
+// exactly the mode of the thread that called it.
+struct FloatingPointMode {
+  std::uint16_t x87_control;
+  std::uint32_t mxcsr;
+};
+FloatingPointMode CurrentFloatingPointMode() noexcept;
+void LoadFloatingPointMode(const FloatingPointMode& mode) noexcept;

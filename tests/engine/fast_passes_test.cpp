@@ -1,13 +1,16 @@
 // The fast passes side by side with the straightforward ones: every kernel set that this
-// processor runs, on random pictures of many sizes and both storage orders, on pictures built
-// to land on decimal ties, and the fast three-fold blends against the extended-precision ones.
+// processor runs (the others are reported as skipped), on one thread and on two, on random
+// pictures of many sizes and both storage orders, on pictures built to land on decimal ties,
+// and the fast three-fold blends against the extended-precision ones.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/expansion_unit.h"
@@ -15,6 +18,8 @@
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_streamed_row.h"
 #include "engine/fast_word_blends.h"
+#include "engine/fpu_mode.h"
+#include "engine/kernel_sets.h"
 #include "engine/plane_access.h"
 #include "engine/reference_passes.h"
 #include "tests/support/picture.h"
@@ -28,26 +33,17 @@ constexpr unsigned kScale = 8;
 constexpr unsigned kScale = 1;
 #endif
 
-struct KernelSet {
-  const char* name;
-  const FastRowKernels* kernels;
-};
-
-std::vector<KernelSet> KernelSetsOfThisProcessor() {
-  std::vector<KernelSet> sets{{"SSE2", &Sse2RowKernels()}};
-  if (ProcessorHasAvx2())
-    sets.push_back({"AVX2", &Avx2RowKernels()});
-  if (ProcessorHasAvx512())
-    sets.push_back({"AVX-512", &Avx512RowKernels()});
-  if (ProcessorHasAvx512Vbmi())
-    sets.push_back({"AVX-512 VBMI", &Avx512VbmiRowKernels()});
-  return sets;
+// Why a test of a set this processor lacks is skipped.
+std::string Lacking(KernelSet set) {
+  return std::string("this processor lacks the ") + KernelSetName(set) +
+         " instructions: its kernels are not tested here";
 }
 
-// Enlarges `source` with the reference passes and with each kernel set's fast passes, every
-// destination starting from a different pattern, and expects the same picture from all.
-void ExpectFastEqualsReference(const Picture& source, unsigned factor, TRowOrder source_order,
-                               TRowOrder destination_order) {
+// Enlarges `source` with the reference passes and with the set's fast passes on one thread and
+// on two, every destination starting from a different pattern, and expects the same picture
+// from all.
+void ExpectFastEqualsReference(KernelSet set, const Picture& source, unsigned factor,
+                               TRowOrder source_order, TRowOrder destination_order) {
   const TBitmap source_bitmap = BitmapOf(source, source_order);
   const int width = static_cast<int>(factor * source.width);
   const int height = static_cast<int>(factor * source.height);
@@ -58,7 +54,7 @@ void ExpectFastEqualsReference(const Picture& source, unsigned factor, TRowOrder
     ReferenceExpand3x(expected, source_bitmap);
   const Picture expected_picture = PictureOf(expected);
 
-  for (const KernelSet& set : KernelSetsOfThisProcessor()) {
+  for (unsigned threads : {1u, 2u}) {
     TBitmap actual(destination_order);
     actual.SetPixelFormat(pf32bit);
     actual.SetSize(width, height);
@@ -68,12 +64,17 @@ void ExpectFastEqualsReference(const Picture& source, unsigned factor, TRowOrder
         actual.SetPixel(column, row, 0x5A5A5A5Au ^ static_cast<std::uint32_t>(row * 7919 + column));
     const ExpansionPlanes planes = AccessPlanes(actual, source_bitmap, factor);
     if (factor == 2)
-      FastExpand2xPassesWith(planes, *set.kernels);
+      FastExpand2xPassesWith(planes, RowKernelsOf(set), threads);
     else
-      FastExpand3xPassesWith(planes, *set.kernels);
+      FastExpand3xPassesWith(planes, RowKernelsOf(set), threads);
     EXPECT_TRUE(SamePicture(expected_picture, PictureOf(actual)))
-        << set.name << ", " << factor << "-fold, source " << source.width << " x " << source.height;
+        << KernelSetName(set) << ", " << threads << " threads, " << factor << "-fold, source "
+        << source.width << " x " << source.height;
   }
+}
+
+std::string SetName(KernelSet set) {
+  return KernelSetName(set);
 }
 
 // Widths around every vector length (4, 8 and 16 cells) and its tails, and multiples of 16,
@@ -83,53 +84,72 @@ const std::vector<std::size_t> kWidths = {2,  3,  4,  5,  6,  7,  8,  9,   10,  
                                           33, 48, 63, 64, 65, 80, 97, 100, 160, 257};
 const std::vector<std::size_t> kHeights = {2, 3, 4, 7, 12};
 
-class FastPassesTest : public ::testing::TestWithParam<unsigned> {};
+class FastPassesTest : public ::testing::TestWithParam<std::tuple<unsigned, KernelSet>> {
+ protected:
+  unsigned Factor() const { return std::get<0>(GetParam()); }
+  KernelSet Set() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(FastPassesTest, RandomPicturesOfManySizesMatchTheReference) {
-  const unsigned factor = GetParam();
+  if (!ProcessorHas(Set()))
+    GTEST_SKIP() << Lacking(Set());
   unsigned seed = 1;
   for (std::size_t width : kWidths)
     for (std::size_t height : kHeights)
-      ExpectFastEqualsReference(RandomPicture(width, height, seed++), factor, TRowOrder::BottomUp,
-                                TRowOrder::BottomUp);
+      ExpectFastEqualsReference(Set(), RandomPicture(width, height, seed++), Factor(),
+                                TRowOrder::BottomUp, TRowOrder::BottomUp);
 }
 
 TEST_P(FastPassesTest, EveryPairOfStorageOrdersMatchesTheReference) {
-  const unsigned factor = GetParam();
+  if (!ProcessorHas(Set()))
+    GTEST_SKIP() << Lacking(Set());
   const TRowOrder orders[] = {TRowOrder::BottomUp, TRowOrder::TopDown};
   unsigned seed = 100;
   for (TRowOrder source_order : orders)
     for (TRowOrder destination_order : orders)
       for (std::size_t width : {2u, 9u, 37u})
-        ExpectFastEqualsReference(RandomPicture(width, 5, seed++), factor, source_order,
+        ExpectFastEqualsReference(Set(), RandomPicture(width, 5, seed++), Factor(), source_order,
                                   destination_order);
 }
 
 TEST_P(FastPassesTest, LargerRandomPicturesMatchTheReference) {
-  const unsigned factor = GetParam();
-  ExpectFastEqualsReference(RandomPicture(301, 203 / kScale, 7), factor, TRowOrder::BottomUp,
-                            TRowOrder::TopDown);
+  if (!ProcessorHas(Set()))
+    GTEST_SKIP() << Lacking(Set());
+  ExpectFastEqualsReference(Set(), RandomPicture(301, 203 / kScale, 7), Factor(),
+                            TRowOrder::BottomUp, TRowOrder::TopDown);
 }
 
 TEST_P(FastPassesTest, UniformAndExtremePicturesMatchTheReference) {
-  const unsigned factor = GetParam();
+  if (!ProcessorHas(Set()))
+    GTEST_SKIP() << Lacking(Set());
   for (std::uint32_t word : {0x00000000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0xFF000000u, 0x80808080u})
-    ExpectFastEqualsReference(Picture(19, 3, word), factor, TRowOrder::BottomUp,
+    ExpectFastEqualsReference(Set(), Picture(19, 3, word), Factor(), TRowOrder::BottomUp,
                               TRowOrder::BottomUp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, FastPassesTest, ::testing::Values(2u, 3u),
-                         [](const auto& info) { return std::to_string(info.param) + "fold"; });
+INSTANTIATE_TEST_SUITE_P(FactorsAndSets, FastPassesTest,
+                         ::testing::Combine(::testing::Values(2u, 3u),
+                                            ::testing::ValuesIn(AllKernelSets())),
+                         [](const auto& info) {
+                           return std::to_string(std::get<0>(info.param)) + "fold_" +
+                                  SetName(std::get<1>(info.param));
+                         });
 
 // Each kernel on its own, its output starting at every word offset within a 64-byte line and
 // for cell counts around the vector lengths: the words equal the word-by-word forms, and
 // nothing outside the cells' words is touched.
-TEST(FastRowKernels, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
+class FastRowKernelsTest : public ::testing::TestWithParam<KernelSet> {};
+
+TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
+  if (!ProcessorHas(GetParam()))
+    GTEST_SKIP() << Lacking(GetParam());
+  const FastRowKernels& kernels = RowKernelsOf(GetParam());
+  const char* const name = KernelSetName(GetParam());
   constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
   const Picture rows = RandomPicture(80, 2, 3);
   const std::uint32_t* s = rows.words.data();
   const std::uint32_t* t = s + rows.width;
-  for (const KernelSet& set : KernelSetsOfThisProcessor())
+  {
     for (std::size_t offset = 0; offset < 16; ++offset)
       for (std::size_t count = 0; count < 72; ++count) {
         // Destination words start `offset` words after a 64-byte boundary.
@@ -139,7 +159,7 @@ TEST(FastRowKernels, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
           for (int row = 0; row < 2; ++row)
             for (std::size_t i = 0; i < std::size(actual[row]); ++i)
               ASSERT_EQ(expected[row][i], actual[row][i])
-                  << set.name << " " << kernel << ", offset " << offset << ", count " << count
+                  << name << " " << kernel << ", offset " << offset << ", count " << count
                   << ", row " << row << ", word " << i;
         };
         const auto reset = [&] {
@@ -149,28 +169,28 @@ TEST(FastRowKernels, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
         };
         reset();
         PlainCells2xTail(expected[0] + offset, s, 0, count);
-        set.kernels->plain_cells_2x(actual[0] + offset, s, count);
+        kernels.plain_cells_2x(actual[0] + offset, s, count);
         check("plain 2x");
         reset();
         BlendCells2xTail(expected[0] + offset, s, t, 0, count);
-        set.kernels->blend_cells_2x(actual[0] + offset, s, t, count);
+        kernels.blend_cells_2x(actual[0] + offset, s, t, count);
         check("blend 2x");
         reset();
         PlainCells3xTail(expected[0] + offset, s, 0, count);
-        set.kernels->plain_cells_3x(actual[0] + offset, s, count);
+        kernels.plain_cells_3x(actual[0] + offset, s, count);
         check("plain 3x");
         reset();
         BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
-        set.kernels->blend_cells_3x(actual[0] + offset, actual[1] + offset, s, t, count);
+        kernels.blend_cells_3x(actual[0] + offset, actual[1] + offset, s, t, count);
         check("blend 3x");
-        if (set.kernels->cell_rows_2x) {
+        if (kernels.cell_rows_2x) {
           reset();
           PlainCells2xTail(expected[0] + offset, s, 0, count);
           BlendCells2xTail(expected[1] + offset, s, t, 0, count);
-          set.kernels->cell_rows_2x(actual[0] + offset, actual[1] + offset, s, t, count);
+          kernels.cell_rows_2x(actual[0] + offset, actual[1] + offset, s, t, count);
           check("cell rows 2x");
         }
-        if (set.kernels->cell_rows_3x) {
+        if (kernels.cell_rows_3x) {
           alignas(64) std::uint32_t placed_expected[16 + 3 * 80 + 16],
               placed_actual[16 + 3 * 80 + 16];
           reset();
@@ -178,18 +198,22 @@ TEST(FastRowKernels, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
           std::fill(std::begin(placed_actual), std::end(placed_actual), kGuard);
           PlainCells3xTail(placed_expected + offset, s, 0, count);
           BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
-          set.kernels->cell_rows_3x(placed_actual + offset, actual[0] + offset, actual[1] + offset,
-                                    s, t, count);
+          kernels.cell_rows_3x(placed_actual + offset, actual[0] + offset, actual[1] + offset, s, t,
+                               count);
           check("cell rows 3x");
           for (std::size_t i = 0; i < std::size(placed_actual); ++i)
             ASSERT_EQ(placed_expected[i], placed_actual[i])
-                << set.name << " cell rows 3x placed row, offset " << offset << ", count " << count
+                << name << " cell rows 3x placed row, offset " << offset << ", count " << count
                 << ", word " << i;
         }
         if (HasFatalFailure())
           return;
       }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, FastRowKernelsTest, ::testing::ValuesIn(AllKernelSets()),
+                         [](const auto& info) { return SetName(info.param); });
 
 unsigned ChannelAt(std::uint32_t word, int shift) {
   return (word >> shift) & 0xFF;
@@ -234,7 +258,8 @@ Picture TieHeavyPicture(std::size_t width, std::size_t height, unsigned seed) {
 }
 
 TEST_P(FastPassesTest, PicturesFullOfDecimalTiesMatchTheReference) {
-  const unsigned factor = GetParam();
+  if (!ProcessorHas(Set()))
+    GTEST_SKIP() << Lacking(Set());
   const Picture source = TieHeavyPicture(67, 40 / kScale, 11);
   std::size_t cells = 0, ties = 0;
   for (std::size_t r = 0; r + 1 < source.height; ++r)
@@ -243,15 +268,14 @@ TEST_P(FastPassesTest, PicturesFullOfDecimalTiesMatchTheReference) {
           IsFourWeightTie(ChannelAt(source.At(c, r), 0), ChannelAt(source.At(c + 1, r), 0),
                           ChannelAt(source.At(c, r + 1), 0), ChannelAt(source.At(c + 1, r + 1), 0));
   ASSERT_GT(ties * 3, cells) << "the picture should put a third of its cells on ties";
-  ExpectFastEqualsReference(source, factor, TRowOrder::BottomUp, TRowOrder::BottomUp);
-  ExpectFastEqualsReference(source, factor, TRowOrder::TopDown, TRowOrder::BottomUp);
+  ExpectFastEqualsReference(Set(), source, Factor(), TRowOrder::BottomUp, TRowOrder::BottomUp);
+  ExpectFastEqualsReference(Set(), source, Factor(), TRowOrder::TopDown, TRowOrder::BottomUp);
 }
 
-TEST(FastPasses, ThePublicRoutinesUseTheBestKernelsOfThisProcessor) {
-  EXPECT_EQ(&ChosenRowKernels(), ProcessorHasAvx512Vbmi() ? &Avx512VbmiRowKernels()
-                                 : ProcessorHasAvx512()   ? &Avx512RowKernels()
-                                 : ProcessorHasAvx2()     ? &Avx2RowKernels()
-                                                          : &Sse2RowKernels());
+TEST(FastPasses, ThePublicRoutinesUseTheChosenKernels) {
+  const KernelSetChoice choice = KernelSetFromVariable(std::getenv("BITMAP_EXPANSION_KERNELS"));
+  const KernelSetChoice best = KernelSetFromVariable(nullptr);
+  EXPECT_EQ(&ChosenRowKernels(), &RowKernelsOf(choice.error.empty() ? choice.set : best.set));
   const Picture source = TieHeavyPicture(41, 9, 5);
   for (unsigned factor : {2u, 3u}) {
     const TBitmap source_bitmap = BitmapOf(source);
@@ -262,6 +286,27 @@ TEST(FastPasses, ThePublicRoutinesUseTheBestKernelsOfThisProcessor) {
     (factor == 2 ? Expand2x : Expand3x)(actual, source_bitmap);
     EXPECT_TRUE(SamePicture(PictureOf(expected), PictureOf(actual))) << factor << "-fold";
   }
+}
+
+// The workers of a pass round as the calling thread does, even where the caller's mode changed
+// after the runtime started them: with rounding toward zero, two threads give what one gives.
+TEST(FastPasses, WorkerThreadsComputeInTheCallersFloatingPointMode) {
+  const Picture source = RandomPicture(70, 40, 21);
+  const TBitmap source_bitmap = BitmapOf(source);
+  const auto enlarge = [&](unsigned threads) {
+    TBitmap destination = PatternBitmap(210, 120);
+    FastExpand3xPassesWith(AccessPlanes(destination, source_bitmap, 3), ChosenRowKernels(),
+                           threads);
+    return PictureOf(destination);
+  };
+  const Picture in_the_usual_mode = enlarge(2);  // the runtime's threads start here
+  const FloatingPointMode usual = CurrentFloatingPointMode();
+  LoadFloatingPointMode(
+      {usual.x87_control, (usual.mxcsr & ~_MM_ROUND_MASK) | _MM_ROUND_TOWARD_ZERO});
+  const Picture one_thread = enlarge(1), two_threads = enlarge(2);
+  LoadFloatingPointMode(usual);
+  EXPECT_FALSE(one_thread == in_the_usual_mode) << "rounding toward zero should show";
+  EXPECT_TRUE(SamePicture(one_thread, two_threads));
 }
 
 // The fast blends of one channel against the extended-precision routines: every pair of
