@@ -1,13 +1,20 @@
-// The main block: floating-point mode, the application object, the window, the file named
-// on the command line, the message loop.
+// The main block: floating-point mode, the kernel set, the application object, the window, the
+// file named on the command line, the message loop.
+
+#include <iostream>
 
 #include "app/Unit1.h"
 #include "app/command_line.h"
 #include "engine/fpu_mode.h"
+#include "engine/kernel_sets.h"
 #include "platform/ui/application.h"
 
 int main(int argc, char* argv[]) {
   SetFloatingPointMode();
+  if (const auto error = KernelSetVariableError()) {
+    std::cerr << "bitmap-expansion: " << *error << '\n';
+    return 2;
+  }
   TApplication application(argc, argv);
   try {
     Application->Initialize();

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/expand_picture_file.h"
 #include "engine/fpu_mode.h"
+#include "engine/kernel_sets.h"
 #include "platform/core/exception.h"
 #include "platform/runtime/message_with_full_stop.h"
 
@@ -28,6 +29,10 @@ int ReportError(const std::string& text) {
 
 int main(int argc, char** argv) {
   SetFloatingPointMode();
+  if (const auto error = KernelSetVariableError()) {
+    std::cerr << "bitmap-expand: " << *error << '\n';
+    return kUsageError;
+  }
   std::setlocale(LC_NUMERIC, "");  // the time text's decimal separator
 
   const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
