@@ -19,6 +19,7 @@
 #include "engine/expansion_unit.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/fpu_mode.h"
+#include "engine/kernel_sets.h"
 #include "engine/plane_access.h"
 #include "engine/reference_passes.h"
 
@@ -106,7 +107,7 @@ void StreamFloor(benchmark::State& state, SourceSize size, int factor) {
   Pictures& pictures = PicturesOf(size);
   TBitmap& destination = DestinationOf(pictures, factor);
   const std::size_t width = static_cast<std::size_t>(size.width);
-  const auto copies = ProcessorHasAvx512() ? StreamCopiesAvx512 : StreamCopies;
+  const auto copies = ProcessorHas(KernelSet::kAvx512) ? StreamCopiesAvx512 : StreamCopies;
   for (auto _ : state) {
     for (int row = 0; row < size.height; ++row)
       for (int line = 0; line < factor; ++line)
@@ -131,30 +132,29 @@ void Enlarge(benchmark::State& state, SourceSize size, int factor, Routine routi
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ByteCount(destination)));
 }
 
-// The fast passes on one given set of kernels.
-template <const FastRowKernels& (*kKernels)()>
+// The fast passes on one given set of kernels, on as many threads as the public routines use.
+template <KernelSet kSet>
 void FastPasses2x(TBitmap& destination, const TBitmap& source) {
-  FastExpand2xPassesWith(AccessPlanes(destination, source, 2), kKernels());
+  const ExpansionPlanes planes = AccessPlanes(destination, source, 2);
+  FastExpand2xPassesWith(planes, RowKernelsOf(kSet), PassThreadsFor(ByteCount(destination)));
 }
-template <const FastRowKernels& (*kKernels)()>
+template <KernelSet kSet>
 void FastPasses3x(TBitmap& destination, const TBitmap& source) {
-  FastExpand3xPassesWith(AccessPlanes(destination, source, 3), kKernels());
+  const ExpansionPlanes planes = AccessPlanes(destination, source, 3);
+  FastExpand3xPassesWith(planes, RowKernelsOf(kSet), PassThreadsFor(ByteCount(destination)));
 }
 
-struct KernelSet {
-  const char* name;
-  bool present;
+struct KernelSetRoutines {
+  KernelSet set;
   Routine two_fold, three_fold;
 };
 
-std::vector<KernelSet> KernelSets() {
-  return {{"SSE2", true, FastPasses2x<Sse2RowKernels>, FastPasses3x<Sse2RowKernels>},
-          {"AVX2", ProcessorHasAvx2(), FastPasses2x<Avx2RowKernels>, FastPasses3x<Avx2RowKernels>},
-          {"AVX512", ProcessorHasAvx512(), FastPasses2x<Avx512RowKernels>,
-           FastPasses3x<Avx512RowKernels>},
-          {"AVX512VBMI", ProcessorHasAvx512Vbmi(), FastPasses2x<Avx512VbmiRowKernels>,
-           FastPasses3x<Avx512VbmiRowKernels>}};
-}
+const KernelSetRoutines kKernelSets[] = {
+    {KernelSet::kSse2, FastPasses2x<KernelSet::kSse2>, FastPasses3x<KernelSet::kSse2>},
+    {KernelSet::kAvx2, FastPasses2x<KernelSet::kAvx2>, FastPasses3x<KernelSet::kAvx2>},
+    {KernelSet::kAvx512, FastPasses2x<KernelSet::kAvx512>, FastPasses3x<KernelSet::kAvx512>},
+    {KernelSet::kAvx512Vbmi, FastPasses2x<KernelSet::kAvx512Vbmi>,
+     FastPasses3x<KernelSet::kAvx512Vbmi>}};
 
 constexpr int kRepetitions = 7;
 
@@ -190,10 +190,11 @@ void RegisterAll() {
                                          factor),
             kRepetitions);
       // Each kernel set the processor has, for comparison.
-      for (const KernelSet& set : KernelSets())
-        if (set.present)
+      for (const KernelSetRoutines& set : kKernelSets)
+        if (ProcessorHas(set.set))
           Timed(benchmark::RegisterBenchmark(
-                    NameOf((std::string("Kernels") + set.name + "/Expand").c_str(), fold, size)
+                    NameOf((std::string("Kernels_") + KernelSetName(set.set) + "/Expand").c_str(),
+                           fold, size)
                         .c_str(),
                     Enlarge, size, factor, factor == 2 ? set.two_fold : set.three_fold),
                 1);
