@@ -9,6 +9,7 @@
 
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/jpeg_maker.h"
 
 namespace {
 
@@ -81,12 +82,8 @@ TEST_F(DropTest, OfSeveralDroppedFilesTheFirstLoads) {
 }
 
 TEST_F(DropTest, ADroppedJpegLoads) {
-  QImage picture(6, 4, QImage::Format_RGB32);
-  picture.fill(QColor(200, 40, 90));
-  const std::string path = folder.Path("photo.Jpg");
-  if (!picture.save(QString::fromStdString(path), "JPEG", 100))
-    GTEST_SKIP() << "no JPEG writer";
-  DropFiles({path});
+  DropFiles(
+      {folder.Write("photo.Jpg", MakeJpeg({.width = 6, .height = 4, .solid = {200, 40, 90}}))});
   ASSERT_TRUE(ImageLoaded);
   EXPECT_EQ(SourceBitmap->Width(), 6);
   EXPECT_EQ(Form1->msglabel->Caption(), "loaded: photo.Jpg");
@@ -97,14 +94,14 @@ TEST_F(DropTest, AFailedDropIsReportedAsAFailedLoadIs) {
   ASSERT_TRUE(ImageLoaded);
   Click(Form1->BitBtn3);
   ASSERT_TRUE(errors.empty());
-  DropFiles({folder.File("broken.bmp", "XX not a bitmap")});
+  DropFiles({folder.WriteText("broken.bmp", "XX not a bitmap")});
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Bitmap image is not valid.");
   EXPECT_FALSE(ImageLoaded);
   EXPECT_EQ(Form1->msglabel->Caption(), "");
   EXPECT_EQ(Form1->StaticText1->Caption(), "5");  // the old picture's size stays shown
   // And one that does not exist names its full path, as the dialog's name would.
-  const std::string missing = folder.Path("gone.jpg");
+  const std::string missing = folder.File("gone.jpg");
   DropFiles({missing});
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[1].rfind("Cannot open file \"" + missing + "\"", 0), 0u) << errors[1];
@@ -113,7 +110,7 @@ TEST_F(DropTest, AFailedDropIsReportedAsAFailedLoadIs) {
 }
 
 TEST_F(DropTest, OtherDragsAreRefusedAndTheirDropDoesNothing) {
-  const std::string folder_named_bmp = folder.Path("pictures.bmp");
+  const std::string folder_named_bmp = folder.File("pictures.bmp");
   std::filesystem::create_directory(folder_named_bmp);
   struct Case {
     const char* what;
@@ -128,7 +125,7 @@ TEST_F(DropTest, OtherDragsAreRefusedAndTheirDropDoesNothing) {
   cases.push_back({"a .jpeg file", DraggedFiles({folder.Bmp("picture.jpeg", 4, 4)})});
   cases.push_back({"a folder", DraggedFiles({folder_named_bmp})});
   cases.push_back({"another kind first",
-                   DraggedFiles({folder.File("notes.txt", "x"), folder.Bmp("b.bmp", 4, 4)})});
+                   DraggedFiles({folder.WriteText("notes.txt", "x"), folder.Bmp("b.bmp", 4, 4)})});
   Click(Form1->BitBtn3);  // something in the status line that a load would empty
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -217,12 +217,12 @@ TEST_F(GoTest, ResultClearThenAScrollMoveBringsTheResultBack) {
 TEST_F(GoTest, StoreAfterGoWritesTheEnlargement) {
   Load(2, 2);
   Go(2);
-  AnswerDialogs({folder.Path("result.bmp")});
+  AnswerDialogs({folder.File("result.bmp")});
   Click(Form1->BitBtn2);
   EXPECT_EQ(Form1->msglabel->Caption(), "saved: result.bmp");
-  EXPECT_EQ(folder.Read("result.bmp").size(), 118u);
+  EXPECT_EQ(ReadFileText(folder.File("result.bmp")).size(), 118u);
   TBitmap stored;
-  LoadBmpFile(stored, folder.Path("result.bmp"));
+  LoadBmpFile(stored, folder.File("result.bmp"));
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(stored.Pixel(x, y), ResultBitmap->Pixel(x, y));

@@ -6,6 +6,8 @@
 #include "platform/codecs/picture_files.h"
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/jpeg_maker.h"
 
 namespace {
 
@@ -60,20 +62,11 @@ TEST_F(LoadStoreTest, LoadingABmpShowsItsTopLeftCornerAndItsSize) {
 }
 
 TEST_F(LoadStoreTest, HandMade24BitBmpLoadsWithZeroTopBytes) {
-  // 2 × 1 pixels, 24 bits, rows padded to 8 bytes: blue, green, red per pixel.
-  std::string file("BM", 2);
-  auto le32 = [&file](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      file += static_cast<char>(v >> (8 * i));
-  };
-  auto le16 = [&file](std::uint16_t v) {
-    file += static_cast<char>(v);
-    file += static_cast<char>(v >> 8);
-  };
-  le32(62), le32(0), le32(54), le32(40), le32(2), le32(1), le16(1), le16(24);
-  le32(0), le32(8), le32(0), le32(0), le32(0), le32(0);
-  file += std::string("\x01\x02\x03\x04\x05\x06\x00\x00", 8);
-  Load(folder.File("hand.BMP", file));
+  // 2 × 1 pixels, 24 bits, the row padded to 8 bytes: blue, green, red per pixel.
+  BmpBuilder file;
+  file.width = 2;
+  file.pixels = PaddedRows({{1, 2, 3, 4, 5, 6}});
+  Load(folder.Write("hand.BMP", file.Bytes()));
   ASSERT_TRUE(ImageLoaded);
   EXPECT_EQ(SourceBitmap->Pixel(0, 0), 0x030201u);
   EXPECT_EQ(SourceBitmap->Pixel(1, 0), 0x060504u);
@@ -81,12 +74,7 @@ TEST_F(LoadStoreTest, HandMade24BitBmpLoadsWithZeroTopBytes) {
 }
 
 TEST_F(LoadStoreTest, JpegLoadsUnderAnyCaseOfItsExtension) {
-  QImage picture(6, 4, QImage::Format_RGB32);
-  picture.fill(QColor(200, 40, 90));
-  const std::string path = folder.Path("photo.JPG");
-  if (!picture.save(QString::fromStdString(path), "JPEG", 100))
-    GTEST_SKIP() << "no JPEG writer";
-  Load(path);
+  Load(folder.Write("photo.JPG", MakeJpeg({.width = 6, .height = 4, .solid = {200, 40, 90}})));
   ASSERT_TRUE(ImageLoaded);
   EXPECT_EQ(SourceBitmap->Width(), 6);
   EXPECT_EQ(SourceBitmap->Height(), 4);
@@ -133,7 +121,7 @@ TEST_F(LoadStoreTest, AFileThatCannotBeReadIsReportedAndLeavesTheOldPictureShown
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     errors.clear();
-    const std::string path = c.bytes ? folder.File(c.name, c.bytes) : folder.Path(c.name);
+    const std::string path = c.bytes ? folder.WriteText(c.name, c.bytes) : folder.File(c.name);
     Load(path);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].substr(0, c.message_start.size()), c.message_start);
@@ -150,7 +138,7 @@ TEST_F(LoadStoreTest, AFileThatCannotBeReadIsReportedAndLeavesTheOldPictureShown
 }
 
 TEST_F(LoadStoreTest, TheFirstFailedLoadStillCreatesTheSourceBitmap) {
-  Load(folder.Path("missing.bmp"));
+  Load(folder.File("missing.bmp"));
   ASSERT_NE(SourceBitmap, nullptr);
   EXPECT_EQ(SourceBitmap->Width(), 400);
   EXPECT_EQ(SourceBitmap->Height(), 400);
@@ -160,7 +148,7 @@ TEST_F(LoadStoreTest, TheFirstFailedLoadStillCreatesTheSourceBitmap) {
 }
 
 TEST_F(LoadStoreTest, AnEmptyBmpLoadsAsAnEmptyPicture) {
-  Load(folder.File("empty.bmp", ""));
+  Load(folder.WriteText("empty.bmp", ""));
   EXPECT_TRUE(ImageLoaded);
   EXPECT_EQ(Form1->msglabel->Caption(), "loaded: empty.bmp");
   EXPECT_EQ(Form1->StaticText1->Caption(), "0");
@@ -183,13 +171,13 @@ TEST_F(LoadStoreTest, StoreWritesTheResultAddingTheDefaultExtension) {
     const char* written;
   };
   for (const Case c : {Case{"out.bmp", "out.bmp"}, Case{"typed", "typed.bmp"}}) {
-    AnswerDialogs({folder.Path(c.typed)});
+    AnswerDialogs({folder.File(c.typed)});
     Click(Form1->BitBtn2);
     EXPECT_EQ(Form1->msglabel->Caption(), std::string("saved: ") + c.written);
-    const std::string bytes = folder.Read(c.written);
+    const std::string bytes = ReadFileText(folder.File(c.written));
     ASSERT_EQ(bytes.size(), 118u) << c.written;
     TBitmap stored;
-    LoadBmpFile(stored, folder.Path(c.written));
+    LoadBmpFile(stored, folder.File(c.written));
     EXPECT_EQ(stored.Pixel(3, 0), PatternWord(3, 0));
     EXPECT_EQ(stored.Pixel(0, 3), PatternWord(0, 3));
   }
@@ -203,7 +191,7 @@ TEST_F(LoadStoreTest, CancelledOrFailedStoreLeavesTheStatusAsItWas) {
   AnswerDialogs({std::nullopt});
   Click(Form1->BitBtn2);
   EXPECT_EQ(Form1->msglabel->Caption(), "loaded: a.bmp");
-  const std::string unreachable = folder.Path("no/such/folder/out.bmp");
+  const std::string unreachable = folder.File("no/such/folder/out.bmp");
   AnswerDialogs({unreachable});
   Click(Form1->BitBtn2);
   ASSERT_EQ(errors.size(), 1u);

@@ -1,8 +1,5 @@
 #include "tests/app/picture_fixtures.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/codecs/picture_files.h"
 
 std::uint32_t PatternWord(int x, int y) {
@@ -20,27 +17,9 @@ void FillWithPattern(TBitmap& bitmap, int width, int height) {
   }
 }
 
-PictureFolder::PictureFolder() = default;
-
-std::string PictureFolder::Path(const std::string& name) const {
-  return folder_.filePath(QString::fromStdString(name)).toStdString();
-}
-
 std::string PictureFolder::Bmp(const std::string& name, int width, int height) const {
   TBitmap bitmap;
   FillWithPattern(bitmap, width, height);
-  StoreBmpFile(bitmap, Path(name));
-  return Path(name);
-}
-
-std::string PictureFolder::File(const std::string& name, const std::string& bytes) const {
-  std::ofstream(Path(name), std::ios::binary) << bytes;
-  return Path(name);
-}
-
-std::string PictureFolder::Read(const std::string& name) const {
-  std::ifstream in(Path(name), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  StoreBmpFile(bitmap, File(name));
+  return File(name);
 }

@@ -72,18 +72,18 @@ TEST_F(RealDialogsTest, OpenDialogOffersTheImagesFilterAndReturnsTheChosenFile) 
 TEST_F(RealDialogsTest, SaveDialogAddsTheDefaultExtensionAndAsksNothingOnReplace) {
   ResultBitmap = new TBitmap;
   FillWithPattern(*ResultBitmap, 2, 2);
-  folder.File("typed.bmp", "old contents");
+  folder.WriteText("typed.bmp", "old contents");
   WhenShown<QFileDialog>([this](QFileDialog& dialog) {
     EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("bitmap (*.bmp)")});
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
-    dialog.selectFile(QString::fromStdString(folder.Path("typed")));
+    dialog.selectFile(QString::fromStdString(folder.File("typed")));
     static_cast<QDialog&>(dialog).accept();  // the file dialog's own accept
   });
   Click(Form1->BitBtn2);
-  EXPECT_EQ(Form1->SaveDialog1->FileName, folder.Path("typed.bmp"));
+  EXPECT_EQ(Form1->SaveDialog1->FileName, folder.File("typed.bmp"));
   EXPECT_EQ(Form1->msglabel->Caption(), "saved: typed.bmp");
-  EXPECT_EQ(folder.Read("typed.bmp").size(), 54u + 16u);
+  EXPECT_EQ(ReadFileText(folder.File("typed.bmp")).size(), 54u + 16u);
 }
 
 TEST_F(RealDialogsTest, CancellingTheRealOpenDialogLoadsNothing) {

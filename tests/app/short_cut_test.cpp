@@ -79,13 +79,13 @@ TEST_F(ShortCutTest, CtrlSStoresThroughTheSaveDialog) {
   Press(Qt::Key_S);  // no result yet: as the click, no dialog
   EXPECT_EQ(dialogs_shown, 0);
   EXPECT_EQ(Form1->msglabel->Caption(), "no result to store");
-  AnswerDialogs({folder.Bmp("source.bmp", 2, 2), folder.Path("stored")});
+  AnswerDialogs({folder.Bmp("source.bmp", 2, 2), folder.File("stored")});
   Click(Form1->BitBtn1);
   Click(Form1->BitBtn3);
   Press(Qt::Key_S);
   EXPECT_EQ(dialogs_shown, 2);
   EXPECT_EQ(Form1->msglabel->Caption(), "saved: stored.bmp");
-  EXPECT_EQ(folder.Read("stored.bmp").size(), 118u);
+  EXPECT_EQ(ReadFileText(folder.File("stored.bmp")).size(), 118u);
 }
 
 TEST_F(ShortCutTest, KeysWorkFromAnyControlAndOnlyWithCtrl) {

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/codecs/picture_files.h"
 #include "run_program.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -20,17 +19,6 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = BITMAP_EXPAND_PROGRAM;
 const std::string kUsageFirstLine = "usage: bitmap-expand [--factor 2|3] INPUT OUTPUT\n";
-
-std::string ContentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 std::uint32_t ReadLe32(const std::string& bytes, std::size_t offset) {
   std::uint32_t value = 0;
@@ -90,16 +78,9 @@ std::string Bmp24Bytes(const TBitmap& picture) {
 
 class BitmapExpandProgram : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bitmap-expand-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  fs::path Path(const std::string& name) const { return folder_.File(name); }
 
-  fs::path Path(const std::string& name) const { return folder_ / name; }
-
-  fs::path folder_;
+  ScratchFolder folder_;
 };
 
 // ---- Enlargements
@@ -127,7 +108,7 @@ TEST_P(Enlargement, WritesTheEngineResultAsStoreWritesItAndPrintsTheTime) {
   const TBitmap source = Picture(c.width, c.height, bmp24 ? 0 : 0xFF000000u);
   const fs::path input = Path(bmp24 ? "source.BMP" : "source.bmp");
   if (bmp24)
-    WriteFile(input, Bmp24Bytes(source));
+    WriteFileText(input, Bmp24Bytes(source));
   else
     StoreBmpFile(source, input);
   const fs::path output = Path("result.bmp");
@@ -149,12 +130,12 @@ TEST_P(Enlargement, WritesTheEngineResultAsStoreWritesItAndPrintsTheTime) {
   else
     ReferenceExpand3x(expected, source);
   StoreBmpFile(expected, Path("expected.bmp"));
-  const std::string written = ContentOf(output);
+  const std::string written = ReadFileText(output);
   ASSERT_EQ(written.size(), 54u + 4u * c.factor * c.width * c.factor * c.height);
   EXPECT_EQ(ReadLe32(written, 2), written.size());                               // bfSize
   EXPECT_EQ(ReadLe32(written, 18), static_cast<unsigned>(c.factor * c.width));   // biWidth
   EXPECT_EQ(ReadLe32(written, 22), static_cast<unsigned>(c.factor * c.height));  // biHeight
-  EXPECT_TRUE(written == ContentOf(Path("expected.bmp"))) << "pixels differ from the engine's";
+  EXPECT_TRUE(written == ReadFileText(Path("expected.bmp"))) << "pixels differ from the engine's";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BitmapExpandProgram, ReplacesAnEarlierOutputFile) {
   const fs::path input = Path("a.bmp"), output = Path("b.bmp");
   StoreBmpFile(Picture(2, 2, 0), input);
-  WriteFile(output, "earlier");
+  WriteFileText(output, "earlier");
   const ProgramRun run = RunProgram(kProgram, {input, output});
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
-  EXPECT_EQ(ContentOf(output).size(), 54u + 4u * 4 * 4);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+  EXPECT_EQ(ReadFileText(output).size(), 54u + 4u * 4 * 4);
+  EXPECT_EQ(folder_.Names().size(), 2u);
 }
 
 // ---- Errors: one line on standard error, status 1, OUTPUT untouched
@@ -201,10 +182,10 @@ void MakeInput(InputFile kind, const fs::path& path) {
       break;
     case InputFile::NotABitmap:
     case InputFile::NotAJpeg:
-      WriteFile(path, "this is plain text, not a picture");
+      WriteFileText(path, "this is plain text, not a picture");
       break;
     case InputFile::Empty:
-      WriteFile(path, "");
+      WriteFileText(path, "");
       break;
     case InputFile::OnePixel:
       StoreBmpFile(Picture(1, 1, 0), path);
@@ -235,7 +216,7 @@ TEST_P(ErrorReport, ShowsTheWindowsMessageAndWritesNothing) {
   const fs::path output = Path(c.output_name);
   const bool output_folder_exists = fs::exists(output.parent_path());
   if (output_folder_exists)
-    WriteFile(output, "earlier");
+    WriteFileText(output, "earlier");
 
   const ProgramRun run = RunProgram(kProgram, {input, output});
 
@@ -249,12 +230,12 @@ TEST_P(ErrorReport, ShowsTheWindowsMessageAndWritesNothing) {
   EXPECT_EQ(error.substr(error.size() - end.size()), end) << error;
   EXPECT_EQ(error.find('\n'), error.size() - 1) << "more than one line: " << error;
   if (output_folder_exists)
-    EXPECT_EQ(ContentOf(output), "earlier");
+    EXPECT_EQ(ReadFileText(output), "earlier");
   else
     EXPECT_FALSE(fs::exists(output));
   // No temporary file left behind either.
-  const auto files = std::distance(fs::directory_iterator(folder_), fs::directory_iterator());
-  EXPECT_EQ(files, (c.input_file == InputFile::Missing ? 0 : 1) + (output_folder_exists ? 1 : 0));
+  EXPECT_EQ(folder_.Names().size(),
+            (c.input_file == InputFile::Missing ? 0u : 1u) + (output_folder_exists ? 1u : 0u));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,34 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
-namespace {
-
-// Output goes to files rather than pipes, so that neither stream can block the other.
-std::string TemporaryFile() {
-  char name[] = "/tmp/bitmap-expand-run-XXXXXX";
-  const int descriptor = mkstemp(name);
-  if (descriptor < 0)
-    throw std::runtime_error("mkstemp failed");
-  close(descriptor);
-  return name;
-}
-
-std::string ContentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-}  // namespace
+#include "tests/support/scratch_folder.h"
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  const std::string out_path = TemporaryFile();
-  const std::string err_path = TemporaryFile();
+  // Output goes to files rather than pipes, so that neither stream can block the other.
+  const ScratchFolder captured;
+  const std::string out_path = captured.WriteText("standard-output", "");
+  const std::string err_path = captured.WriteText("standard-error", "");
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments)
@@ -53,9 +33,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
     run.exit_status = WEXITSTATUS(status);
-  run.standard_output = ContentOf(out_path);
-  run.standard_error = ContentOf(err_path);
-  std::remove(out_path.c_str());
-  std::remove(err_path.c_str());
+  run.standard_output = ReadFileText(out_path);
+  run.standard_error = ReadFileText(err_path);
   return run;
 }

@@ -26,10 +26,7 @@ std::string ScratchFolder::Write(const std::string& name,
 
 std::string ScratchFolder::WriteText(const std::string& name, std::string_view text) const {
   const std::string file = File(name);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out)
-    throw std::runtime_error("cannot write " + file);
+  WriteFileText(file, text);
   return file;
 }
 
@@ -50,4 +47,11 @@ std::string ReadFileText(const std::string& path) {
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   const std::string text = ReadFileText(path);
   return {text.begin(), text.end()};
+}
+
+void WriteFileText(const std::string& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out)
+    throw std::runtime_error("cannot write " + path);
 }

@@ -27,3 +27,5 @@ class ScratchFolder {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 std::string ReadFileText(const std::string& path);
+// Replaces the file's content, creating it where it does not exist.
+void WriteFileText(const std::string& path, std::string_view text);
