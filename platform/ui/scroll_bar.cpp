@@ -1,5 +1,6 @@
 #include "platform/ui/scroll_bar.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -7,7 +8,31 @@
 #include "platform/core/exception.h"
 #include "platform/ui/application.h"
 
-TScrollBar::TScrollBar(TComponent* owner) : TControl(owner, new QScrollBar(Qt::Horizontal), true) {
+namespace {
+
+// Qt's scroll bar inverts its key controls so that Up moves a vertical bar towards its
+// minimum, and with that Left and Right of a horizontal bar come out reversed. Here Left
+// moves towards the minimum and Right towards the maximum.
+class ScrollBarWidget : public QScrollBar {
+ public:
+  ScrollBarWidget() : QScrollBar(Qt::Horizontal) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (orientation() == Qt::Horizontal && plain &&
+        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+      triggerAction(event->key() == Qt::Key_Left ? SliderSingleStepSub : SliderSingleStepAdd);
+      event->accept();
+      return;
+    }
+    QScrollBar::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+TScrollBar::TScrollBar(TComponent* owner) : TControl(owner, new ScrollBarWidget, true) {
   bar_ = static_cast<QScrollBar*>(Widget());
   ShowState();
   QObject::connect(bar_, &QScrollBar::valueChanged, [this](int value) { UserMoved(value); });
@@ -65,6 +90,11 @@ void TScrollBar::ShowState() {
   bar_->setValue(position_);
   bar_->setSingleStep(small_change_);
   bar_->setPageStep(large_change_);
+}
+
+void TScrollBar::UserMoveTo(int position) {
+  // Through the widget, so that the move reaches OnChange as a user's move does.
+  bar_->setValue(std::clamp(position, min_, max_));
 }
 
 void TScrollBar::UserMoved(int position) {

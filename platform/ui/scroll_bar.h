@@ -35,6 +35,10 @@ class TScrollBar : public TControl {
   void SetSmallChange(int small_change);
   void SetLargeChange(int large_change);
 
+  // Moves the position as a move of the user does: clamped into the range, OnChange raised
+  // through the application's Dispatch. For views that scroll with the wheel or a drag.
+  void UserMoveTo(int position);
+
   TNotifyEvent OnChange;
 
   void SetProperty(const std::string& name, const TPropertyValue& value) override;
