@@ -201,6 +201,8 @@ void TForm1::BitBtn3Click(TObject*) {
   Vscrollbar->SetPosition(0);
   timelabel->SetCaption(xtimer->ElapsedText());
   PaintBox2->Canvas().Draw(0, 0, *ResultBitmap);
+  // The result view's tooltip names the factor, as its speed button does.
+  PaintBox2->SetHint((k == 2 ? SpeedButton1 : SpeedButton2)->Caption());
 }
 
 void TForm1::VscrollbarChange(TObject*) {

@@ -71,8 +71,14 @@ void TCanvas::Paint(Operation&& operation) {
   QPainter painter(surface);
   const QRect changed = operation(painter);
   painter.end();
+  shown_.Covered -= changed;
   if (changed_ && !changed.isEmpty())
     changed_(changed);
+}
+
+void TCanvas::ShowPicture(const TBitmap& picture, QPoint origin, const QRect& covered) {
+  const QRect inside = QRect(origin, QSize(picture.Width(), picture.Height())).intersected(covered);
+  shown_ = ShownPicture{picture.Width(), picture.Height(), origin, QRegion(inside)};
 }
 
 QRect TCanvas::Bounds() const {
@@ -140,6 +146,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& picture) {
     painter.drawImage(shown.topLeft(), image);
     return shown;
   });
+  ShowPicture(picture, QPoint(x, y), shown);
 }
 
 void TCanvas::CopyRect(const TRect& dest_rect, const TBitmap& source, const TRect& source_rect) {
@@ -160,4 +167,7 @@ void TCanvas::CopyRect(const TRect& dest_rect, const TBitmap& source, const TRec
     painter.drawImage(dest, image);
     return dest;
   });
+  // A stretched copy shows no pixel of the picture as it is.
+  if (dest.size() == from.size())
+    ShowPicture(source, dest.topLeft() - from.topLeft(), dest);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/bitmap/bitmap.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/shown_picture.h"
 
 class QImage;
 class QPainter;
@@ -39,6 +40,10 @@ class TCanvas {
   // Source pixels outside `source` are taken as white; nothing outside it is read.
   void CopyRect(const TRect& dest_rect, const TBitmap& source, const TRect& source_rect);
 
+  // Where the last picture copied one to one still shows: every other drawing takes the
+  // part it covers away. For a view's tooltip.
+  const ShownPicture& Shown() const { return shown_; }
+
   // For the owning window: lends the painter of a paint in progress (null ends it).
   void SetActivePainter(QPainter* painter) { active_painter_ = painter; }
 
@@ -46,9 +51,11 @@ class TCanvas {
   template <class Operation>
   void Paint(Operation&& operation);
   QRect Bounds() const;
+  void ShowPicture(const TBitmap& picture, QPoint origin, const QRect& covered);
 
   std::function<QImage*()> surface_;
   std::function<void(const QRect&)> changed_;
   QPainter* active_painter_ = nullptr;
   TPoint pen_pos_;
+  ShownPicture shown_;
 };

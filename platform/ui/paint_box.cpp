@@ -1,8 +1,16 @@
 #include "platform/ui/paint_box.h"
 
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+
 #include "platform/ui/form.h"
+#include "platform/ui/picture_tooltip.h"
 #include "platform/ui/qt_conversion.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/surface_widget.h"
+#include "platform/ui/view_panning.h"
 
 namespace {
 
@@ -20,8 +28,107 @@ TPaintBox::TPaintBox(TComponent* owner, SurfaceWidget* widget)
     : TControl(owner, widget, false),
       surface_widget_(widget),
       canvas_([widget] { return &widget->Surface(); },
-              [widget](const QRect& changed) { widget->update(changed); }) {}
+              [widget](const QRect& changed) { widget->update(changed); }),
+      panning_(std::make_unique<ViewPanning>([this] {
+        return ViewPanning::Bars{HorzScrollBar(), VertScrollBar()};
+      })) {
+  widget->SetEventHook([this](QEvent& event) { return HandleEvent(event); });
+}
+
+TPaintBox::~TPaintBox() {
+  // The widget outlives this object by a moment: it must not call back.
+  surface_widget_->SetEventHook(nullptr);
+}
 
 const QImage& TPaintBox::Surface() const {
   return surface_widget_->Surface();
+}
+
+void TPaintBox::SetShowHint(bool show_hint) {
+  show_hint_ = show_hint;
+  // The tooltip follows the pointer while it is shown.
+  surface_widget_->setMouseTracking(show_hint);
+}
+
+std::string TPaintBox::PictureHintAt(int x, int y) const {
+  const QImage& surface = Surface();
+  if (!surface.rect().contains(x, y))
+    return {};
+  return PictureTooltip(canvas_.Shown(), QPoint(x, y), surface.pixel(x, y), hint_);
+}
+
+TScrollBar* TPaintBox::ScrollBarNamed(const std::string& name) const {
+  auto* form = dynamic_cast<TForm*>(Owner());
+  if (name.empty() || !form)
+    return nullptr;
+  return dynamic_cast<TScrollBar*>(form->FindComponent(name));
+}
+
+TScrollBar* TPaintBox::HorzScrollBar() const {
+  return ScrollBarNamed(horz_scroll_bar_);
+}
+TScrollBar* TPaintBox::VertScrollBar() const {
+  return ScrollBarNamed(vert_scroll_bar_);
+}
+
+void TPaintBox::ShowTooltip(const QPoint& at, const QPoint& global_at) {
+  const std::string text = show_hint_ ? PictureHintAt(at.x(), at.y()) : std::string();
+  if (text.empty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(global_at, QString::fromStdString(text), surface_widget_);
+  }
+}
+
+bool TPaintBox::HandleEvent(QEvent& event) {
+  switch (event.type()) {
+    case QEvent::ToolTip: {
+      const auto& help = static_cast<QHelpEvent&>(event);
+      ShowTooltip(help.pos(), help.globalPos());
+      return true;
+    }
+    case QEvent::Wheel: {
+      auto& wheel = static_cast<QWheelEvent&>(event);
+      if (!panning_->Wheel(wheel))
+        return false;
+      if (QToolTip::isVisible())
+        ShowTooltip(wheel.position().toPoint(), wheel.globalPosition().toPoint());
+      return true;
+    }
+    case QEvent::MouseButtonPress:
+      if (!panning_->Press(static_cast<QMouseEvent&>(event)))
+        return false;
+      QToolTip::hideText();
+      surface_widget_->setCursor(Qt::ClosedHandCursor);
+      return true;
+    case QEvent::MouseMove: {
+      auto& move = static_cast<QMouseEvent&>(event);
+      if (panning_->Move(move))
+        return true;
+      if (QToolTip::isVisible())
+        ShowTooltip(move.position().toPoint(), move.globalPosition().toPoint());
+      return false;
+    }
+    case QEvent::MouseButtonRelease:
+      if (!panning_->Release(static_cast<QMouseEvent&>(event)))
+        return false;
+      surface_widget_->unsetCursor();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TPaintBox::SetProperty(const std::string& name, const TPropertyValue& value) {
+  if (name == "ShowHint") {
+    SetShowHint(BoolValue(name, value));
+  } else if (name == "Hint") {
+    SetHint(TextValue(name, value));
+  } else if (name == "HorzScrollBar") {
+    horz_scroll_bar_ = TextValue(name, value);
+  } else if (name == "VertScrollBar") {
+    vert_scroll_bar_ = TextValue(name, value);
+  } else {
+    TControl::SetProperty(name, value);
+  }
 }

@@ -2,17 +2,28 @@
 // A view the program draws into through its canvas. It keeps what was last drawn into it
 // (a retained surface of its own size), so a repaint of the window shows it again; a new
 // paint box shows the window's background colour.
+//
+// With ShowHint set, hovering over a picture that the canvas copied into the view shows a
+// tooltip with the picture's size and Hint, the pixel under the pointer and its colour.
+// With HorzScrollBar and VertScrollBar naming scroll bars of the window, the wheel and a
+// drag with the left button move those bars, as the user's moves of them do.
 
 #include <QImage>
+#include <memory>
+#include <string>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/control.h"
 
 class SurfaceWidget;
+class TScrollBar;
+class ViewPanning;
+class QEvent;
 
 class TPaintBox : public TControl {
  public:
   explicit TPaintBox(TComponent* owner);
+  ~TPaintBox() override;
 
   // Origin at the paint box's top-left corner; output clipped to it.
   TCanvas& Canvas() { return canvas_; }
@@ -20,9 +31,33 @@ class TPaintBox : public TControl {
   // What the view shows now, one pixel per pixel.
   const QImage& Surface() const;
 
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool show_hint);
+  // A note after the picture's size in the tooltip.
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint) { hint_ = hint; }
+  // The tooltip's text for the view's point (x, y); empty where it shows no picture.
+  std::string PictureHintAt(int x, int y) const;
+
+  // The scroll bars that the wheel and a drag move; null for none.
+  TScrollBar* HorzScrollBar() const;
+  TScrollBar* VertScrollBar() const;
+
+  // Besides the common settings: ShowHint, Hint, HorzScrollBar, VertScrollBar.
+  void SetProperty(const std::string& name, const TPropertyValue& value) override;
+
  private:
   TPaintBox(TComponent* owner, SurfaceWidget* widget);
+  TScrollBar* ScrollBarNamed(const std::string& name) const;
+  bool HandleEvent(QEvent& event);
+  void ShowTooltip(const QPoint& at, const QPoint& global_at);
 
   SurfaceWidget* surface_widget_;
   TCanvas canvas_;
+  std::unique_ptr<ViewPanning> panning_;
+  bool show_hint_ = false;
+  std::string hint_;
+  // Named, not held: the window creates its scroll bars after its views.
+  std::string horz_scroll_bar_;
+  std::string vert_scroll_bar_;
 };

@@ -19,6 +19,12 @@ QImage& SurfaceWidget::Surface() {
   return surface_;
 }
 
+bool SurfaceWidget::event(QEvent* event) {
+  if (hook_ && hook_(*event))
+    return true;
+  return QWidget::event(event);
+}
+
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.drawImage(event->rect(), Surface(), event->rect());

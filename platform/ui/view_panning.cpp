@@ -1,0 +1,68 @@
+#include "platform/ui/view_panning.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "platform/ui/scroll_bar.h"
+
+namespace {
+
+constexpr int kAnglePerNotch = 120;  // eighths of a degree
+
+}  // namespace
+
+int ViewPanning::WheelPixels(int angle, int& rest) const {
+  const int total = rest + angle * kWheelStep;
+  rest = total % kAnglePerNotch;
+  return total / kAnglePerNotch;
+}
+
+bool ViewPanning::Wheel(const QWheelEvent& event) {
+  const Bars bars = bars_();
+  if (!bars.Horizontal && !bars.Vertical)
+    return false;
+  QPoint angle = event.angleDelta();
+  // Shift turns an upright wheel sideways, as in most viewers.
+  if ((event.modifiers() & Qt::ShiftModifier) && angle.x() == 0)
+    angle = QPoint(angle.y(), 0);
+  // Turning the wheel away from the user (a positive angle) goes back towards the top or
+  // the left edge of the picture.
+  const int right = -WheelPixels(angle.x(), horizontal_rest_);
+  const int down = -WheelPixels(angle.y(), vertical_rest_);
+  if (bars.Horizontal && right != 0)
+    bars.Horizontal->UserMoveTo(bars.Horizontal->Position() + right);
+  if (bars.Vertical && down != 0)
+    bars.Vertical->UserMoveTo(bars.Vertical->Position() + down);
+  return true;
+}
+
+bool ViewPanning::Press(const QMouseEvent& event) {
+  const Bars bars = bars_();
+  if (event.button() != Qt::LeftButton || (!bars.Horizontal && !bars.Vertical))
+    return false;
+  dragging_ = true;
+  drag_start_ = event.position().toPoint();
+  positions_at_start_ = QPoint(bars.Horizontal ? bars.Horizontal->Position() : 0,
+                               bars.Vertical ? bars.Vertical->Position() : 0);
+  return true;
+}
+
+bool ViewPanning::Move(const QMouseEvent& event) {
+  if (!dragging_)
+    return false;
+  // The picture follows the pointer: dragging to the left shows more of its right side.
+  const QPoint moved = event.position().toPoint() - drag_start_;
+  const Bars bars = bars_();
+  if (bars.Horizontal)
+    bars.Horizontal->UserMoveTo(positions_at_start_.x() - moved.x());
+  if (bars.Vertical)
+    bars.Vertical->UserMoveTo(positions_at_start_.y() - moved.y());
+  return true;
+}
+
+bool ViewPanning::Release(const QMouseEvent& event) {
+  if (!dragging_ || event.button() != Qt::LeftButton)
+    return false;
+  dragging_ = false;
+  return true;
+}
