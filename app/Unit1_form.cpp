@@ -32,6 +32,7 @@ const TFormDescription& Form1Description() {
           {"OnPaint", Handler("FormPaint")},
           {"AcceptFiles", std::string("*.bmp;*.jpg")},
           {"OnDropFiles", Handler("FormDropFiles")},
+          {"CloseShortCut", std::string("Ctrl+Q")},
       },
       {
           {"TPaintBox",

@@ -12,7 +12,9 @@
 #include "platform/ui/component_classes.h"
 #include "platform/ui/control.h"
 #include "platform/ui/file_drop.h"
+#include "platform/ui/focus_mark.h"
 #include "platform/ui/qt_conversion.h"
+#include "platform/ui/short_cut.h"
 
 // The window's widget: fills itself with the window's colour and lets OnPaint draw on top.
 class FormWidget : public QWidget {
@@ -117,6 +119,10 @@ QWidget* TForm::Widget() const {
   return widget_.get();
 }
 
+QWidget* TForm::MarkedControl() const {
+  return focus_mark_ ? focus_mark_->MarkedControl() : nullptr;
+}
+
 void TForm::PaintWith(QPainter& painter) {
   canvas_.SetActivePainter(&painter);
   if (Application) {
@@ -187,6 +193,8 @@ void TForm::SetProperty(const std::string& name, const TPropertyValue& value) {
     widget_->setAcceptDrops(!accept_files_.empty());
   } else if (name == "Position") {
     EnumValue(name, value, {"poDesigned"});
+  } else if (name == "CloseShortCut") {
+    BindShortCut(widget_.get(), TextValue(name, value), [this] { Close(); });
   } else {
     DescribedComponent::SetProperty(name, value);
   }
@@ -269,4 +277,8 @@ void TForm::ApplyTabOrder() {
   for (std::size_t i = 1; i < stops.size(); ++i) {
     QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
   }
+  if (!focus_mark_)
+    focus_mark_ = new FocusMark(widget_.get());
+  for (TControl* stop : stops)
+    focus_mark_->Watch(stop->Widget());
 }

@@ -18,6 +18,7 @@
 
 class QMimeData;
 class QWidget;
+class FocusMark;
 class FormWidget;
 
 class TForm : public TComponent, public DescribedComponent {
@@ -67,6 +68,8 @@ class TForm : public TComponent, public DescribedComponent {
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
   QWidget* Widget() const;
+  // The control the keyboard's focus cue is shown around, or null.
+  QWidget* MarkedControl() const;
 
   // For the window's widget: runs OnPaint with the canvas drawing through `painter`.
   void PaintWith(class QPainter& painter);
@@ -103,6 +106,7 @@ class TForm : public TComponent, public DescribedComponent {
   void ApplyTabOrder();
 
   std::unique_ptr<FormWidget> widget_;
+  FocusMark* focus_mark_ = nullptr;
   TCanvas canvas_;
   std::string caption_;
   std::string accept_files_;
