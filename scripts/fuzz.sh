@@ -12,12 +12,17 @@ fi
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD:-build-fuzz}
 
+# The BMP suite's folder comes from the build's cache, as it does for the tests; the
+# environment's BITMAP_EXPANSION_BMPSUITE_DIR sets it.
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITMAP_EXPANSION_FUZZ=ON -DBITMAP_EXPANSION_WITH_UI=OFF \
-  -DBITMAP_EXPANSION_BENCH=OFF >/dev/null
+  -DBITMAP_EXPANSION_BENCH=OFF \
+  ${BITMAP_EXPANSION_BMPSUITE_DIR:+"-DBITMAP_EXPANSION_BMPSUITE_DIR=$BITMAP_EXPANSION_BMPSUITE_DIR"} \
+  >/dev/null
 cmake --build "$build" --target bmp_reader_fuzzer jpeg_loader_fuzzer
 
-suite=../shared/bmpsuite
+suite=$(sed -n 's/^BITMAP_EXPANSION_BMPSUITE_DIR:PATH=//p' "$build/CMakeCache.txt")
+[ -d "$suite" ] || echo "BMP suite not found at $suite: the fuzzers start without its files"
 run_fuzzer() {
   local name=$1
   shift

@@ -183,7 +183,7 @@ class BmpSuite : public testing::TestWithParam<SuiteFile> {
  protected:
   void SetUp() override {
     if (!std::filesystem::is_directory(BMPSUITE_DIR))
-      GTEST_SKIP() << "no BMP suite here";
+      GTEST_SKIP() << "no BMP suite at " BMPSUITE_DIR;
   }
 };
 
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BmpSuite, testing::ValuesIn(kSuite), [](const au
 
 TEST(BmpSuiteTable, ListsEveryFileOfTheSuite) {
   if (!std::filesystem::is_directory(BMPSUITE_DIR))
-    GTEST_SKIP() << "no BMP suite here";
+    GTEST_SKIP() << "no BMP suite at " BMPSUITE_DIR;
   std::map<std::string, bool> listed;
   for (const SuiteFile& file : kSuite)
     listed[file.path] = true;
