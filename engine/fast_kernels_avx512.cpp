@@ -1,10 +1,10 @@
 // Row kernels for processors with AVX-512 F and BW (one set also with VBMI); this file alone is
 // built for them and is entered only after the processor has been asked. Sixteen cells per step:
 // two-fold from byte averages, three-fold in single precision with one colour channel of sixteen
-// pixels per vector. The row-pair kernels, which the passes use, do both (two-fold) or all three
-// (three-fold) destination rows of a source row pair in one pass.
-// These kernels write the destination themselves: their words leave the registers in the
-// row's order and are stored on whole 64-byte lines with non-temporal stores.
+// pixels per vector. The row-pair kernels do both (two-fold) or all three (three-fold)
+// destination rows of a source row pair in one pass, into a buffer or, streamed, straight into
+// the destination: there the words leave the registers in the row's order and are stored on
+// whole 64-byte lines with non-temporal stores.
 
 #include <immintrin.h>
 
@@ -85,19 +85,12 @@ class AlignedStream {
   std::size_t pushed_ = 0;
 };
 
-// The lower source row is new to the caches in each row pair (the upper one was read by the
-// pair before); asking for it two kilobytes ahead lets its reads overlap the streaming stores.
-// A prefetch past the end of the picture is harmless: it never faults.
-void PrefetchAhead(const Word* row_position) {
-  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(row_position) + 2048;
-  _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
-}
-
-// Better still for the kernels that do a whole row pair: the row that the next pair reads
-// first. The passes take the pairs in the order their rows lie in memory, lowest address
-// first, and source rows are evenly spaced, so that row lies one row beyond the higher of s
-// and t. A whole pair's time ahead, its lines arrive in the second-level cache long before
-// they are needed. The address is only computed, never dereferenced.
+// The lower source row of each row pair is new to the caches (the upper one was read by the
+// pair before); the kernels ask for the row that the next pair reads first. The passes take the
+// pairs in the order their rows lie in memory, lowest address first, and source rows are evenly
+// spaced, so that row lies one row beyond the higher of s and t. A whole pair's time ahead, its
+// lines arrive in the second-level cache long before they are needed. The address is only computed,
+// never dereferenced.
 void PrefetchNextRow(const Word* s, const Word* t, std::size_t c) {
   const auto upper = reinterpret_cast<std::uintptr_t>(s + c);
   const auto lower = reinterpret_cast<std::uintptr_t>(t + c);
@@ -143,42 +136,41 @@ constexpr IndexTable AlternateIndex(int half) {
 }
 constexpr IndexTable kAlternate[2] = {AlternateIndex(0), AlternateIndex(1)};
 
-void PushPairs(AlignedStream& out, __m512i even, __m512i odd, __m512i first, __m512i second) {
+template <class Stream>
+void PushPairs(Stream& out, __m512i even, __m512i odd, __m512i first, __m512i second) {
   out.Push(_mm512_permutex2var_epi32(even, first, odd));
   out.Push(_mm512_permutex2var_epi32(even, second, odd));
 }
 
+// The words of a buffer in the first-level cache, sixteen at a time with plain stores.
+class CachedStream {
+ public:
+  explicit CachedStream(Word* base) : base_(base) {}
+  void Push(__m512i words) { _mm512_storeu_si512(base_ + 16 * pushed_++, words); }
+  std::size_t Finish() const { return 16 * pushed_; }
+
+ private:
+  Word* base_;
+  std::size_t pushed_ = 0;
+};
+
 void PlainCells2x(Word* out, const Word* s, std::size_t count) {
   const __m512i first = Load(kAlternate[0]), second = Load(kAlternate[1]);
-  AlignedStream stream(out);
+  CachedStream stream(out);
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
     const __m512i current = Load16(s + c);
     PushPairs(stream, current, HalfMix16(current, Load16(s + c + 1)), first, second);
   }
-  stream.Finish();
   PlainCells2xTail(out, s, c, count);
 }
 
-void BlendCells2x(Word* out, const Word* s, const Word* t, std::size_t count) {
-  const __m512i first = Load(kAlternate[0]), second = Load(kAlternate[1]);
-  AlignedStream stream(out);
-  std::size_t c = 0;
-  for (; c + 16 <= count; c += 16) {
-    PrefetchAhead(t + c);
-    const __m512i current = Load16(s + c), below = Load16(t + c);
-    PushPairs(stream, HalfMix16(current, below),
-              QuarterMix16(current, Load16(s + c + 1), below, Load16(t + c + 1)), first, second);
-  }
-  stream.Finish();
-  BlendCells2xTail(out, s, t, c, count);
-}
-
 // Both destination rows of one source row pair in one pass, so that each source word is
-// loaded once for both.
+// loaded once for both; into a buffer (CachedStream) or the destination (AlignedStream).
+template <class Stream>
 void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t count) {
   const __m512i first = Load(kAlternate[0]), second = Load(kAlternate[1]);
-  AlignedStream even_stream(even), odd_stream(odd);
+  Stream even_stream(even), odd_stream(odd);
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
     PrefetchNextRow(s, t, c);
@@ -191,46 +183,6 @@ void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t
   odd_stream.Finish();
   PlainCells2xTail(even, s, c, count);
   BlendCells2xTail(odd, s, t, c, count);
-}
-
-// Sixteen pixels' colour channels, one channel per vector, in single precision.
-struct ChannelPlanes {
-  __m512 blue, green, red;
-};
-
-ChannelPlanes PlanesOf(__m512i words) {
-  const __m512i byte = _mm512_set1_epi32(0xFF);
-  return {_mm512_cvtepi32_ps(_mm512_and_si512(words, byte)),
-          _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(words, 8), byte)),
-          _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(words, 16), byte))};
-}
-
-ChannelPlanes Scaled(const ChannelPlanes& planes, __m512 weight) {
-  return {_mm512_mul_ps(planes.blue, weight), _mm512_mul_ps(planes.green, weight),
-          _mm512_mul_ps(planes.red, weight)};
-}
-
-ChannelPlanes Sum(const ChannelPlanes& a, const ChannelPlanes& b) {
-  return {_mm512_add_ps(a.blue, b.blue), _mm512_add_ps(a.green, b.green),
-          _mm512_add_ps(a.red, b.red)};
-}
-
-// Each channel rounded to the nearest integer, ties to even, and packed into words with a
-// top byte of 0.
-__m512i WordsOf(const ChannelPlanes& sums) {
-  const __m512i blue = _mm512_cvtps_epi32(sums.blue);
-  const __m512i green = _mm512_slli_epi32(_mm512_cvtps_epi32(sums.green), 8);
-  const __m512i red = _mm512_slli_epi32(_mm512_cvtps_epi32(sums.red), 16);
-  return _mm512_ternarylogic_epi32(blue, green, red, 0xFE);  // blue | green | red
-}
-
-__m512i TwoWeightWords(const ChannelPlanes& nearer, const ChannelPlanes& farther) {
-  return WordsOf(Sum(nearer, farther));
-}
-
-__m512i FourWeightWords(const ChannelPlanes& nearest, const ChannelPlanes& upper_adjacent,
-                        const ChannelPlanes& lower_adjacent, const ChannelPlanes& farthest) {
-  return WordsOf(Sum(Sum(Sum(nearest, upper_adjacent), lower_adjacent), farthest));
 }
 
 // Output vector v of the 48 interleaved words (word n = 3k + j is kind j of cell k), or with
@@ -286,29 +238,9 @@ class ThreeKindInterleaver {
                                          kThirdLanes[Offset][v], third_[v], kind2);
   }
 
-  void Push(AlignedStream& out, __m512i kind0, __m512i kind1, __m512i kind2) const {
-    for (int v = 0; v < 3; ++v)
-      out.Push(Vector(v, kind0, kind1, kind2));
-  }
-
  private:
   __m512i first_two_[3], third_[3];
 };
-
-void PlainCells3x(Word* out, const Word* s, std::size_t count) {
-  const __m512 near = _mm512_set1_ps(kFastNear2), far = _mm512_set1_ps(kFastFar2);
-  const ThreeKindInterleaver<0> interleave;
-  AlignedStream stream(out);
-  std::size_t c = 0;
-  for (; c + 16 <= count; c += 16) {
-    const __m512i placed = Load16(s + c);
-    const ChannelPlanes current = PlanesOf(placed), right = PlanesOf(Load16(s + c + 1));
-    interleave.Push(stream, placed, TwoWeightWords(Scaled(current, near), Scaled(right, far)),
-                    TwoWeightWords(Scaled(right, near), Scaled(current, far)));
-  }
-  stream.Finish();
-  PlainCells3xTail(out, s, c, count);
-}
 
 // One colour channel of sixteen words, converted as its bits stand in the word: its value
 // times 2^Shift, exactly (the largest, 255 * 2^16, is below 2^24).
@@ -606,8 +538,8 @@ bool StartsOneWordIntoALine(const Word* row) {
 // in registers: the streaming stores could alias any object in memory. The cells that no
 // whole vector covers are done with masked vectors, not word by word.
 template <Placing kPlacing>
-void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
-                std::size_t count) {
+void StreamedCellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                        std::size_t count) {
   Word* const rows[3] = {placed, upper, lower};
   const bool on_lines = StartsOneWordIntoALine(placed) && StartsOneWordIntoALine(upper) &&
                         StartsOneWordIntoALine(lower);
@@ -616,48 +548,55 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
   FewCellRows3x<kPlacing>(placed, upper, lower, s, t, c, count - c, ThreeKindInterleaver<0>());
 }
 
-void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::size_t count) {
-  const __m512 near2 = _mm512_set1_ps(kFastNear2), far2 = _mm512_set1_ps(kFastFar2);
-  const __m512 nearest4 = _mm512_set1_ps(kFastNearest4), adjacent4 = _mm512_set1_ps(kFastAdjacent4),
-               farthest4 = _mm512_set1_ps(kFastFarthest4);
+// The same into a buffer in the first-level cache, with plain stores.
+template <Placing kPlacing>
+void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                std::size_t count) {
+  Word* const rows[3] = {placed, upper, lower};
   const ThreeKindInterleaver<0> interleave;
-  AlignedStream upper_stream(upper), lower_stream(lower);
-  std::size_t c = 0;
-  for (; c + 16 <= count; c += 16) {
-    const ChannelPlanes current = PlanesOf(Load16(s + c)), right = PlanesOf(Load16(s + c + 1)),
-                        below = PlanesOf(Load16(t + c)), below_right = PlanesOf(Load16(t + c + 1));
-    const ChannelPlanes current_adjacent = Scaled(current, adjacent4),
-                        right_adjacent = Scaled(right, adjacent4),
-                        below_adjacent = Scaled(below, adjacent4),
-                        below_right_adjacent = Scaled(below_right, adjacent4);
-    interleave.Push(upper_stream, TwoWeightWords(Scaled(current, near2), Scaled(below, far2)),
-                    FourWeightWords(Scaled(current, nearest4), right_adjacent, below_adjacent,
-                                    Scaled(below_right, farthest4)),
-                    FourWeightWords(Scaled(right, nearest4), current_adjacent, below_right_adjacent,
-                                    Scaled(below, farthest4)));
-    interleave.Push(lower_stream, TwoWeightWords(Scaled(below, near2), Scaled(current, far2)),
-                    FourWeightWords(Scaled(below, nearest4), current_adjacent, below_right_adjacent,
-                                    Scaled(right, farthest4)),
-                    FourWeightWords(Scaled(below_right, nearest4), right_adjacent, below_adjacent,
-                                    Scaled(current, farthest4)));
-  }
-  upper_stream.Finish();
-  lower_stream.Finish();
-  BlendCells3xTail(upper, lower, s, t, c, count);
+  const auto store = [&](std::size_t c, const CellKinds3x& kinds) {
+    for (int row = 0; row < 3; ++row)
+      for (int v = 0; v < 3; ++v)
+        _mm512_storeu_si512(
+            rows[row] + 3 * c + 16 * v,
+            interleave.Vector(v, kinds.of[row][0], kinds.of[row][1], kinds.of[row][2]));
+  };
+  const std::size_t c = ForEachBlock3x<kPlacing>(s, t, count, store);
+  FewCellRows3x<kPlacing>(placed, upper, lower, s, t, c, count - c, interleave);
+}
+
+// The row of placed pixels alone: the placed row of the row-pair kernel on the row paired with
+// itself (for the few rows that have no pair), its two blend rows left in scratch space.
+template <Placing kPlacing>
+void PlainCells3x(Word* out, const Word* s, std::size_t count) {
+  constexpr std::size_t kCells = 256;
+  Word upper[3 * kCells], lower[3 * kCells];
+  for (std::size_t c = 0; c < count; c += kCells)
+    CellRows3x<kPlacing>(out + 3 * c, upper, lower, s + c, s + c, std::min(kCells, count - c));
 }
 
 }  // namespace
 
 const FastRowKernels& Avx512RowKernels() {
-  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x,
-                                      BlendCells3x, true,         CellRows3x<Placing::kByteShift>,
-                                      CellRows2x};
+  static const FastRowKernels kernels{
+      .plain_cells_2x = PlainCells2x,
+      .plain_cells_3x = PlainCells3x<Placing::kByteShift>,
+      .cell_rows_2x = CellRows2x<CachedStream>,
+      .cell_rows_3x = CellRows3x<Placing::kByteShift>,
+      .streamed_cell_rows_2x = CellRows2x<AlignedStream>,
+      .streamed_cell_rows_3x = StreamedCellRows3x<Placing::kByteShift>,
+  };
   return kernels;
 }
 
 const FastRowKernels& Avx512VbmiRowKernels() {
-  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x,
-                                      BlendCells3x, true,         CellRows3x<Placing::kBytePermute>,
-                                      CellRows2x};
+  static const FastRowKernels kernels{
+      .plain_cells_2x = PlainCells2x,
+      .plain_cells_3x = PlainCells3x<Placing::kBytePermute>,
+      .cell_rows_2x = CellRows2x<CachedStream>,
+      .cell_rows_3x = CellRows3x<Placing::kBytePermute>,
+      .streamed_cell_rows_2x = CellRows2x<AlignedStream>,
+      .streamed_cell_rows_3x = StreamedCellRows3x<Placing::kBytePermute>,
+  };
   return kernels;
 }

@@ -169,6 +169,11 @@ void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::s
 }  // namespace
 
 const FastRowKernels& Sse2RowKernels() {
-  static const FastRowKernels kernels{PlainCells2x, BlendCells2x, PlainCells3x, BlendCells3x};
+  static const FastRowKernels kernels{
+      .plain_cells_2x = PlainCells2x,
+      .blend_cells_2x = BlendCells2x,
+      .plain_cells_3x = PlainCells3x,
+      .blend_cells_3x = BlendCells3x,
+  };
   return kernels;
 }

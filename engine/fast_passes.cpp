@@ -1,8 +1,14 @@
-// The fast passes: whole destination rows at a time, from the row kernels of the best
-// instruction set the processor has. The result equals the straightforward passes' for every
-// destination of the contracted size; rows and columns that the straightforward passes copy
-// (the top row, the left-hand column, the last rows and columns) are written here directly
-// with the words they end up with.
+// The fast passes: whole destination rows at a time, from the row kernels of the chosen
+// instruction set. The result equals the straightforward passes' for every destination of the
+// contracted size; rows and columns that the straightforward passes copy (the top row, the
+// left-hand column, the last rows and columns) are written here directly with the words they
+// end up with.
+//
+// Two ways to the destination. Narrow pictures, whose rows lie one after another in memory,
+// have each row pair's destination rows built in a buffer in the first-level cache and
+// streamed on as one run of words per thread: a line that two rows share is streamed whole,
+// and per-row set-up is a few words' worth. Wide rows are written row by row, streamed by the
+// kernels themselves where the set has such kernels, else through a buffer chunk by chunk.
 
 #include "engine/fast_passes.h"
 
@@ -21,23 +27,16 @@ namespace {
 
 using Word = std::uint32_t;
 
-// Cells per call of a buffering kernel: a chunk's words stay in the first-level cache until
-// they are streamed on.
+// Cells per call of a buffering kernel in a wide row: a chunk's words stay in the first-level
+// cache until they are streamed on.
 constexpr std::size_t kChunkCells = 512;
 static_assert(3 * kChunkCells + 3 <= StreamedRow::kChunkWords);
 
-// One destination row: `first` words, then `cells` cells of `words_per_cell` words each that
-// `fill(out, first_cell, count)` computes, then `last` words.
+// One destination row through the streaming buffer: `first` words, then `cells` cells of
+// `words_per_cell` words each that `fill(out, first_cell, count)` computes, then `last` words.
 template <class Fill>
 void WriteRow(Word* destination, std::initializer_list<Word> first, std::size_t cells,
-              std::size_t words_per_cell, std::initializer_list<Word> last, bool direct,
-              Fill fill) {
-  if (direct) {
-    Word* at = std::copy(first.begin(), first.end(), destination);
-    fill(at, 0, cells);
-    std::copy(last.begin(), last.end(), at + words_per_cell * cells);
-    return;
-  }
+              std::size_t words_per_cell, std::initializer_list<Word> last, Fill fill) {
   StreamedRow out(destination);
   for (Word word : first)
     out.Put(word);
@@ -54,7 +53,7 @@ void WriteRow(Word* destination, std::initializer_list<Word> first, std::size_t 
 // Two-fold row of placed pixels: s[c], HalfMix(s[c], s[c + 1]); the last pixel twice.
 void PlainRow2x(Word* destination, const Word* s, std::size_t cells,
                 const FastRowKernels& kernels) {
-  WriteRow(destination, {}, cells, 2, {s[cells], s[cells]}, kernels.streams_to_destination,
+  WriteRow(destination, {}, cells, 2, {s[cells], s[cells]},
            [&](Word* out, std::size_t at, std::size_t count) {
              kernels.plain_cells_2x(out, s + at, count);
            });
@@ -65,30 +64,17 @@ void PlainRow2x(Word* destination, const Word* s, std::size_t cells,
 void BlendRow2x(Word* destination, const Word* s, const Word* t, std::size_t cells,
                 const FastRowKernels& kernels) {
   const Word edge = FastHalfMixWord(s[cells], t[cells]);
-  WriteRow(destination, {}, cells, 2, {edge, edge}, kernels.streams_to_destination,
+  WriteRow(destination, {}, cells, 2, {edge, edge},
            [&](Word* out, std::size_t at, std::size_t count) {
              kernels.blend_cells_2x(out, s + at, t + at, count);
            });
-}
-
-// Rows 2r and 2r + 1 of source rows r (s) and r + 1 (t).
-void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells,
-                const FastRowKernels& kernels) {
-  if (!kernels.cell_rows_2x) {
-    PlainRow2x(even, s, cells, kernels);
-    BlendRow2x(odd, s, t, cells, kernels);
-    return;
-  }
-  kernels.cell_rows_2x(even, odd, s, t, cells);
-  even[2 * cells] = even[2 * cells + 1] = s[cells];
-  odd[2 * cells] = odd[2 * cells + 1] = FastHalfMixWord(s[cells], t[cells]);
 }
 
 // Three-fold row of placed pixels: s[0], then s[c] and the ThirdMix pair of s[c] and s[c + 1]
 // for each cell, then the last pixel twice.
 void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
                 const FastRowKernels& kernels) {
-  WriteRow(destination, {s[0]}, cells, 3, {s[cells], s[cells]}, kernels.streams_to_destination,
+  WriteRow(destination, {s[0]}, cells, 3, {s[cells], s[cells]},
            [&](Word* out, std::size_t at, std::size_t count) {
              kernels.plain_cells_3x(out, s + at, count);
            });
@@ -126,43 +112,64 @@ void BlendRows3x(Word* upper_destination, Word* lower_destination, const Word* s
   lower.Finish();
 }
 
-// Rows 3r + 1 to 3r + 3 of source rows r (s) and r + 1 (t).
-void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
-                std::size_t cells, const FastRowKernels& kernels) {
-  if (!kernels.cell_rows_3x) {
-    PlainRow3x(placed, s, cells, kernels);
-    BlendRows3x(upper, lower, s, t, cells, kernels);
-    return;
-  }
+// Whole destination rows 2r and 2r + 1 of source rows r (s) and r + 1 (t), edge words included,
+// whose cells `cell_rows` fills (into a buffer, or streamed).
+template <class Cells>
+void PairRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells,
+                Cells cell_rows) {
+  cell_rows(even, odd, s, t, cells);
+  even[2 * cells] = even[2 * cells + 1] = s[cells];
+  odd[2 * cells] = odd[2 * cells + 1] = FastHalfMixWord(s[cells], t[cells]);
+}
+
+// Whole destination rows 3r + 1 to 3r + 3 of source rows r (s) and r + 1 (t).
+template <class Cells>
+void PairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                std::size_t cells, Cells cell_rows) {
   const BlendRowEnds ends(s, t, cells);
   placed[0] = s[0];
   upper[0] = ends.upper_first;
   lower[0] = ends.lower_first;
-  kernels.cell_rows_3x(placed + 1, upper + 1, lower + 1, s, t, cells);
+  cell_rows(placed + 1, upper + 1, lower + 1, s, t, cells);
   placed[3 * cells + 1] = placed[3 * cells + 2] = s[cells];
   upper[3 * cells + 1] = upper[3 * cells + 2] = ends.upper_last;
   lower[3 * cells + 1] = lower[3 * cells + 2] = ends.lower_last;
 }
 
-// Calls pair(r) for the source row pairs r, r + 1 in the order their rows lie in memory,
-// lowest address first (a bottom-up picture's row 0 is its highest): the processors'
-// prefetchers follow ascending addresses far better than descending ones, and a pass that reads
-// its source downwards in memory spends about a fifth more time.
-//
-// On more than one thread, each takes an equal run of consecutive pairs, so that each writes
-// one stretch of memory. Every worker first takes the calling thread's floating-point mode (the
-// blends round under it); nothing called here throws, so no exception can leave a worker.
-template <class Pair>
-void ForEachRowPair(const SourcePlane& source, unsigned threads, Pair pair) {
-  const std::size_t pairs = source.height > 0 ? source.height - 1 : 0;
-  const bool rows_ascend = source.step <= 0;  // row 1 at or above row 0 in memory
-  const auto run = [&](std::size_t begin, std::size_t end) noexcept {
-    for (std::size_t i = begin; i < end; ++i)
-      pair(rows_ascend ? i : pairs - 1 - i);
-    StreamingDone();
-  };
+// The row-pair kernels into a buffer: the set's own, or its row kernels one after the other.
+struct BufferedCellRows2x {
+  const FastRowKernels& kernels;
+  void operator()(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells) const {
+    if (kernels.cell_rows_2x) {
+      kernels.cell_rows_2x(even, odd, s, t, cells);
+      return;
+    }
+    kernels.plain_cells_2x(even, s, cells);
+    kernels.blend_cells_2x(odd, s, t, cells);
+  }
+};
+
+struct BufferedCellRows3x {
+  const FastRowKernels& kernels;
+  void operator()(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                  std::size_t cells) const {
+    if (kernels.cell_rows_3x) {
+      kernels.cell_rows_3x(placed, upper, lower, s, t, cells);
+      return;
+    }
+    kernels.plain_cells_3x(placed, s, cells);
+    kernels.blend_cells_3x(upper, lower, s, t, cells);
+  }
+};
+
+// Calls run(begin, end) for runs of the row pairs' indices 0 to pairs - 1: on one thread the
+// whole run, on more each thread an equal run of consecutive indices. Every worker first takes
+// the calling thread's floating-point mode (the blends round under it); nothing called here
+// throws, so no exception can leave a worker.
+template <class Run>
+void SplitOverThreads(std::size_t pairs, unsigned threads, Run run) {
   if (threads <= 1 || pairs < 2) {
-    run(0, pairs);
+    run(std::size_t{0}, pairs);
     return;
   }
   const FloatingPointMode mode = CurrentFloatingPointMode();
@@ -174,6 +181,67 @@ void ForEachRowPair(const SourcePlane& source, unsigned threads, Pair pair) {
       LoadFloatingPointMode(mode);
     run(pairs * index / count, pairs * (index + 1) / count);
   }
+}
+
+std::size_t PairCount(const SourcePlane& source) {
+  return source.height > 0 ? source.height - 1 : 0;
+}
+
+// The pair with the i-th lowest address: a plane whose row 1 lies above row 0 in memory (a
+// bottom-up picture's row 0 is its highest) is taken from its last pair back. The processors'
+// prefetchers follow ascending addresses far better than descending ones; a pass that reads
+// its source downwards in memory spends about a fifth more time.
+template <class Plane>
+std::size_t PairInMemoryOrder(const Plane& plane, std::size_t pairs, std::size_t i) {
+  return plane.step <= 0 ? i : pairs - 1 - i;
+}
+
+// Narrow pictures: the destination's rows one after another in memory, and a row pair's rows
+// small enough for the streaming buffer.
+bool BuildsPairsInBuffer(const ExpansionPlanes& planes, unsigned factor) {
+  const DestinationPlane& destination = planes.destination;
+  const auto row_bytes = static_cast<std::ptrdiff_t>(destination.width * sizeof(Word));
+  return (destination.step == row_bytes || destination.step == -row_bytes) &&
+         factor * destination.width <= StreamedRow::kChunkWords;
+}
+
+// The pairs' destination rows, in the destination's memory order, each pair's `factor` rows
+// built side by side in the buffer as they lie in memory and streamed on as one run of words.
+// `build(rows, r)` fills rows[k] with destination row factor * r + 1 + k (3x) or 2r + k (2x).
+template <class Build>
+void BufferedPairs(const ExpansionPlanes& planes, unsigned factor, std::size_t first_row,
+                   unsigned threads, Build build) {
+  const DestinationPlane& destination = planes.destination;
+  const std::size_t pairs = PairCount(planes.source), width = destination.width;
+  const bool ascending = destination.step <= 0;
+  SplitOverThreads(pairs, threads, [&](std::size_t begin, std::size_t end) noexcept {
+    if (begin == end)
+      return;
+    // The lowest address of the run's first pair's rows.
+    const std::size_t r = PairInMemoryOrder(destination, pairs, begin);
+    StreamedRow out(destination.Row(factor * r + first_row + (ascending ? 0 : factor - 1)));
+    for (std::size_t i = begin; i < end; ++i) {
+      Word* const base = out.Space();
+      Word* rows[3];
+      for (unsigned k = 0; k < factor; ++k)
+        rows[k] = base + (ascending ? k : factor - 1 - k) * width;
+      build(rows, PairInMemoryOrder(destination, pairs, i));
+      out.Advance(factor * width);
+    }
+    out.Finish();
+    StreamingDone();
+  });
+}
+
+// The pairs' destination rows written row by row, pairs in the source's memory order.
+template <class Pair>
+void DirectPairs(const SourcePlane& source, unsigned threads, Pair pair) {
+  const std::size_t pairs = PairCount(source);
+  SplitOverThreads(pairs, threads, [&](std::size_t begin, std::size_t end) noexcept {
+    for (std::size_t i = begin; i < end; ++i)
+      pair(PairInMemoryOrder(source, pairs, i));
+    StreamingDone();
+  });
 }
 
 // Below this much destination per thread, waking another thread costs more than it saves.
@@ -198,10 +266,24 @@ void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
   const DestinationPlane& destination = planes.destination;
   const std::size_t height = source.height, cells = source.width - 1;
 
-  ForEachRowPair(source, threads, [&](std::size_t r) {
-    CellRows2x(destination.Row(2 * r), destination.Row(2 * r + 1), source.Row(r), source.Row(r + 1),
-               cells, kernels);
-  });
+  if (BuildsPairsInBuffer(planes, 2)) {
+    BufferedPairs(planes, 2, 0, threads, [&](Word* const* rows, std::size_t r) {
+      PairRows2x(rows[0], rows[1], source.Row(r), source.Row(r + 1), cells,
+                 BufferedCellRows2x{kernels});
+    });
+  } else {
+    DirectPairs(source, threads, [&](std::size_t r) {
+      Word* const even = destination.Row(2 * r);
+      Word* const odd = destination.Row(2 * r + 1);
+      const Word *s = source.Row(r), *t = source.Row(r + 1);
+      if (kernels.streamed_cell_rows_2x) {
+        PairRows2x(even, odd, s, t, cells, kernels.streamed_cell_rows_2x);
+      } else {
+        PlainRow2x(even, s, cells, kernels);
+        BlendRow2x(odd, s, t, cells, kernels);
+      }
+    });
+  }
   const Word* last = source.Row(height - 1);
   PlainRow2x(destination.Row(2 * height - 2), last, cells, kernels);
   PlainRow2x(destination.Row(2 * height - 1), last, cells, kernels);
@@ -215,10 +297,25 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
   const std::size_t height = source.height, cells = source.width - 1;
 
   PlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
-  ForEachRowPair(source, threads, [&](std::size_t r) {
-    CellRows3x(destination.Row(3 * r + 1), destination.Row(3 * r + 2), destination.Row(3 * r + 3),
-               source.Row(r), source.Row(r + 1), cells, kernels);
-  });
+  if (BuildsPairsInBuffer(planes, 3)) {
+    BufferedPairs(planes, 3, 1, threads, [&](Word* const* rows, std::size_t r) {
+      PairRows3x(rows[0], rows[1], rows[2], source.Row(r), source.Row(r + 1), cells,
+                 BufferedCellRows3x{kernels});
+    });
+  } else {
+    DirectPairs(source, threads, [&](std::size_t r) {
+      Word* const placed = destination.Row(3 * r + 1);
+      Word* const upper = destination.Row(3 * r + 2);
+      Word* const lower = destination.Row(3 * r + 3);
+      const Word *s = source.Row(r), *t = source.Row(r + 1);
+      if (kernels.streamed_cell_rows_3x) {
+        PairRows3x(placed, upper, lower, s, t, cells, kernels.streamed_cell_rows_3x);
+      } else {
+        PlainRow3x(placed, s, cells, kernels);
+        BlendRows3x(upper, lower, s, t, cells, kernels);
+      }
+    });
+  }
   const Word* last = source.Row(height - 1);
   PlainRow3x(destination.Row(3 * height - 2), last, cells, kernels);
   PlainRow3x(destination.Row(3 * height - 1), last, cells, kernels);

@@ -6,30 +6,39 @@
 #include <cstddef>
 #include <cstdint>
 
+using PlainCellsKernel = void (*)(std::uint32_t* out, const std::uint32_t* s, std::size_t count);
+using BlendCells2xKernel = void (*)(std::uint32_t* out, const std::uint32_t* s,
+                                    const std::uint32_t* t, std::size_t count);
+using BlendCells3xKernel = void (*)(std::uint32_t* upper, std::uint32_t* lower,
+                                    const std::uint32_t* s, const std::uint32_t* t,
+                                    std::size_t count);
+using CellRows2xKernel = void (*)(std::uint32_t* even, std::uint32_t* odd, const std::uint32_t* s,
+                                  const std::uint32_t* t, std::size_t count);
+using CellRows3xKernel = void (*)(std::uint32_t* placed, std::uint32_t* upper, std::uint32_t* lower,
+                                  const std::uint32_t* s, const std::uint32_t* t,
+                                  std::size_t count);
+
+// Every kernel but the streamed ones writes with plain stores, into a buffer in the first-level
+// cache that the passes send on. A set has either the blend kernels or the row-pair kernels.
 struct FastRowKernels {
   // Two-fold. Even row: out[2c] = s[c], out[2c + 1] = HalfMix(s[c], s[c + 1]).
-  void (*plain_cells_2x)(std::uint32_t* out, const std::uint32_t* s, std::size_t count);
+  PlainCellsKernel plain_cells_2x = nullptr;
   // Odd row: out[2c] = HalfMix(s[c], t[c]), out[2c + 1] = four-pixel blend of the cell.
-  void (*blend_cells_2x)(std::uint32_t* out, const std::uint32_t* s, const std::uint32_t* t,
-                         std::size_t count);
+  BlendCells2xKernel blend_cells_2x = nullptr;
   // Three-fold. Row of placed pixels: out[3c] = s[c], out[3c + 1] and out[3c + 2] = ThirdMix
   // of s[c] and s[c + 1].
-  void (*plain_cells_3x)(std::uint32_t* out, const std::uint32_t* s, std::size_t count);
+  PlainCellsKernel plain_cells_3x = nullptr;
   // The two rows between source rows s and t: cell-block words 2, 3, 4 into upper, 5, 6, 7
   // into lower.
-  void (*blend_cells_3x)(std::uint32_t* upper, std::uint32_t* lower, const std::uint32_t* s,
-                         const std::uint32_t* t, std::size_t count);
-  // True where the kernels write the destination rows themselves with streaming stores; the
-  // others write to a buffer in the first-level cache that the passes stream on.
-  bool streams_to_destination = false;
-  // Where present: the row of placed pixels of source row s and the two rows of blends below
-  // it, in one pass (plain_cells_3x into placed, blend_cells_3x into upper and lower).
-  void (*cell_rows_3x)(std::uint32_t* placed, std::uint32_t* upper, std::uint32_t* lower,
-                       const std::uint32_t* s, const std::uint32_t* t, std::size_t count) = nullptr;
-  // Where present: both two-fold rows of source rows s and t in one pass (plain_cells_2x into
-  // even, blend_cells_2x into odd).
-  void (*cell_rows_2x)(std::uint32_t* even, std::uint32_t* odd, const std::uint32_t* s,
-                       const std::uint32_t* t, std::size_t count) = nullptr;
+  BlendCells3xKernel blend_cells_3x = nullptr;
+  // Both two-fold rows of source rows s and t in one pass (plain_cells_2x into even,
+  // blend_cells_2x into odd), and all three three-fold rows (plain_cells_3x into placed,
+  // blend_cells_3x into upper and lower).
+  CellRows2xKernel cell_rows_2x = nullptr;
+  CellRows3xKernel cell_rows_3x = nullptr;
+  // Where present: the same, writing the destination rows themselves with streaming stores.
+  CellRows2xKernel streamed_cell_rows_2x = nullptr;
+  CellRows3xKernel streamed_cell_rows_3x = nullptr;
 };
 
 // Baseline x86-64 (SSE2): always present.

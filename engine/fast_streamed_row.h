@@ -13,8 +13,9 @@
 
 class StreamedRow {
  public:
-  // Room for the largest chunk of words a caller adds at once.
-  static constexpr std::size_t kChunkWords = 3 * 512 + 8;
+  // Room for the largest chunk of words a caller adds at once: 16 KiB, a third of the
+  // first-level cache of current processors.
+  static constexpr std::size_t kChunkWords = 4096;
 
   explicit StreamedRow(std::uint32_t* destination) : next_(destination) {}
   StreamedRow(const StreamedRow&) = delete;

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/expansion_unit.h"
@@ -112,6 +113,16 @@ TEST_P(FastPassesTest, EveryPairOfStorageOrdersMatchesTheReference) {
                                   destination_order);
 }
 
+// Rows too wide for a row pair's rows to be built in the buffer are written row by row.
+TEST_P(FastPassesTest, WideRowsWrittenRowByRowMatchTheReference) {
+  if (!ProcessorHas(Set()))
+    GTEST_SKIP() << Lacking(Set());
+  unsigned seed = 300;
+  for (std::size_t width : {456u, 471u, 1025u, 1040u})
+    ExpectFastEqualsReference(Set(), RandomPicture(width, 4, seed++), Factor(), TRowOrder::BottomUp,
+                              TRowOrder::TopDown);
+}
+
 TEST_P(FastPassesTest, LargerRandomPicturesMatchTheReference) {
   if (!ProcessorHas(Set()))
     GTEST_SKIP() << Lacking(Set());
@@ -135,9 +146,10 @@ INSTANTIATE_TEST_SUITE_P(FactorsAndSets, FastPassesTest,
                                   SetName(std::get<1>(info.param));
                          });
 
-// Each kernel on its own, its output starting at every word offset within a 64-byte line and
-// for cell counts around the vector lengths: the words equal the word-by-word forms, and
-// nothing outside the cells' words is touched.
+// Each kernel of a set on its own, its output starting at every word offset within a 64-byte
+// line and for cell counts around the vector lengths: the words equal the word-by-word forms,
+// and nothing outside the cells' words is touched. A set has either both blend kernels or both
+// row-pair kernels, so that every pass has what it needs.
 class FastRowKernelsTest : public ::testing::TestWithParam<KernelSet> {};
 
 TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
@@ -149,6 +161,9 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
   const Picture rows = RandomPicture(80, 2, 3);
   const std::uint32_t* s = rows.words.data();
   const std::uint32_t* t = s + rows.width;
+  ASSERT_TRUE(kernels.plain_cells_2x && kernels.plain_cells_3x);
+  ASSERT_TRUE((kernels.blend_cells_2x && kernels.blend_cells_3x) ||
+              (kernels.cell_rows_2x && kernels.cell_rows_3x));
   {
     for (std::size_t offset = 0; offset < 16; ++offset)
       for (std::size_t count = 0; count < 72; ++count) {
@@ -172,25 +187,35 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
         kernels.plain_cells_2x(actual[0] + offset, s, count);
         check("plain 2x");
         reset();
-        BlendCells2xTail(expected[0] + offset, s, t, 0, count);
-        kernels.blend_cells_2x(actual[0] + offset, s, t, count);
-        check("blend 2x");
-        reset();
         PlainCells3xTail(expected[0] + offset, s, 0, count);
         kernels.plain_cells_3x(actual[0] + offset, s, count);
         check("plain 3x");
-        reset();
-        BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
-        kernels.blend_cells_3x(actual[0] + offset, actual[1] + offset, s, t, count);
-        check("blend 3x");
-        if (kernels.cell_rows_2x) {
+        if (kernels.blend_cells_2x) {
+          reset();
+          BlendCells2xTail(expected[0] + offset, s, t, 0, count);
+          kernels.blend_cells_2x(actual[0] + offset, s, t, count);
+          check("blend 2x");
+        }
+        if (kernels.blend_cells_3x) {
+          reset();
+          BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
+          kernels.blend_cells_3x(actual[0] + offset, actual[1] + offset, s, t, count);
+          check("blend 3x");
+        }
+        for (auto [cell_rows, kernel] : {std::pair{kernels.cell_rows_2x, "cell rows 2x"},
+                                         {kernels.streamed_cell_rows_2x, "streamed 2x"}}) {
+          if (!cell_rows)
+            continue;
           reset();
           PlainCells2xTail(expected[0] + offset, s, 0, count);
           BlendCells2xTail(expected[1] + offset, s, t, 0, count);
-          kernels.cell_rows_2x(actual[0] + offset, actual[1] + offset, s, t, count);
-          check("cell rows 2x");
+          cell_rows(actual[0] + offset, actual[1] + offset, s, t, count);
+          check(kernel);
         }
-        if (kernels.cell_rows_3x) {
+        for (auto [cell_rows, kernel] : {std::pair{kernels.cell_rows_3x, "cell rows 3x"},
+                                         {kernels.streamed_cell_rows_3x, "streamed 3x"}}) {
+          if (!cell_rows)
+            continue;
           alignas(64) std::uint32_t placed_expected[16 + 3 * 80 + 16],
               placed_actual[16 + 3 * 80 + 16];
           reset();
@@ -198,12 +223,11 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
           std::fill(std::begin(placed_actual), std::end(placed_actual), kGuard);
           PlainCells3xTail(placed_expected + offset, s, 0, count);
           BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
-          kernels.cell_rows_3x(placed_actual + offset, actual[0] + offset, actual[1] + offset, s, t,
-                               count);
-          check("cell rows 3x");
+          cell_rows(placed_actual + offset, actual[0] + offset, actual[1] + offset, s, t, count);
+          check(kernel);
           for (std::size_t i = 0; i < std::size(placed_actual); ++i)
             ASSERT_EQ(placed_expected[i], placed_actual[i])
-                << name << " cell rows 3x placed row, offset " << offset << ", count " << count
+                << name << " " << kernel << " placed row, offset " << offset << ", count " << count
                 << ", word " << i;
         }
         if (HasFatalFailure())
