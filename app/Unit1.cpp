@@ -5,6 +5,7 @@
 #include "app/Unit1_form.h"
 #include "engine/expansion_unit.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 #include "platform/runtime/file_name_parts.h"
@@ -15,6 +16,7 @@ TForm1* Form1 = nullptr;
 TBitmap* SourceBitmap = nullptr;
 TBitmap* ResultBitmap = nullptr;
 bool ImageLoaded = false;
+bool ResultComplete = false;
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   RegisterComponentClass("Tqox7Timer",
@@ -107,6 +109,7 @@ void TForm1::FormDestroy(TObject*) {
   SourceBitmap = nullptr;
   delete ResultBitmap;
   ResultBitmap = nullptr;
+  ResultComplete = false;
 }
 
 void CreateSourceBitmap() {
@@ -153,8 +156,9 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
 }
 
 void TForm1::BitBtn2Click(TObject*) {
-  // Before the first "GO" there is nothing to store: no dialog, no file.
-  if (!ResultBitmap) {
+  // Before the first "GO", and after one that failed, there is nothing to store: no
+  // dialog, no file.
+  if (!ResultComplete) {
     msglabel->SetCaption("no result to store");
     return;
   }
@@ -180,12 +184,18 @@ void TForm1::BitBtn3Click(TObject*) {
     return;
   }
   const int k = SpeedButton1->Down() ? 2 : 3;
+  // Whatever stops this "GO" leaves no result behind, not even the last one's.
+  ResultComplete = false;
   if (!ResultBitmap) {
     ResultBitmap = new TBitmap;
     ResultBitmap->SetPixelFormat(pf32bit);
   }
-  ResultBitmap->SetWidth(CheckedScaledSide(SourceBitmap->Width(), k));
-  ResultBitmap->SetHeight(CheckedScaledSide(SourceBitmap->Height(), k));
+  const int width = CheckedScaledSide(SourceBitmap->Width(), k);
+  const int height = CheckedScaledSide(SourceBitmap->Height(), k);
+  // A result that no BMP file can hold could never be stored: refused before any work.
+  CheckStorableAsBmp(width, height);
+  ResultBitmap->SetWidth(width);
+  ResultBitmap->SetHeight(height);
   ClearPaintBox(PaintBox2);
   xtimer->Start();
   if (k == 2) {
@@ -194,6 +204,7 @@ void TForm1::BitBtn3Click(TObject*) {
     Expand3x(*ResultBitmap, *SourceBitmap);
   }
   xtimer->Stop();
+  ResultComplete = true;
   // Each of these settings that moves a position runs VscrollbarChange at once.
   Hscrollbar->SetMax(ScrollRange(ResultBitmap->Width(), PaintBox2->Width()));
   Hscrollbar->SetPosition(0);
@@ -206,8 +217,9 @@ void TForm1::BitBtn3Click(TObject*) {
 }
 
 void TForm1::VscrollbarChange(TObject*) {
-  // Before the first "GO" there is no result to copy from: the view stays as it is.
-  if (!ResultBitmap)
+  // Before the first "GO", and after one that failed, there is no result to copy from: the
+  // view stays as it is.
+  if (!ResultComplete)
     return;
   const int w = PaintBox2->Width();
   const int h = PaintBox2->Height();

@@ -64,6 +64,8 @@ extern TForm1* Form1;
 extern TBitmap* SourceBitmap;
 extern TBitmap* ResultBitmap;
 extern bool ImageLoaded;
+// True while ResultBitmap holds the output of the last "GO", which then ran to its end.
+extern bool ResultComplete;
 
 // The double black frame around `box`, on the canvas of Form1.
 void DrawFrame(TPaintBox* box);

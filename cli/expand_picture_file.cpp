@@ -3,6 +3,7 @@
 #include "engine/expansion_unit.h"
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 #include "stopwatch/qox7components.h"
@@ -15,10 +16,14 @@ std::string ExpandPictureFile(const ExpandRequest& request) {
   // Calibrated after the load, so that a bad INPUT is reported without the half second.
   Tqox7Timer timer(nullptr);
 
+  const int width = CheckedScaledSide(source.Width(), request.factor);
+  const int height = CheckedScaledSide(source.Height(), request.factor);
+  // A result that no BMP file can hold is refused before the work of making it.
+  CheckStorableAsBmp(width, height);
   TBitmap result;
   result.SetPixelFormat(pf32bit);
-  result.SetWidth(CheckedScaledSide(source.Width(), request.factor));
-  result.SetHeight(CheckedScaledSide(source.Height(), request.factor));
+  result.SetWidth(width);
+  result.SetHeight(height);
   timer.Start();
   if (request.factor == 2)
     Expand2x(result, source);

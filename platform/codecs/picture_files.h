@@ -38,5 +38,6 @@ bool LoadPictureFile(TBitmap& bitmap, const std::string& path);
 // target's folder and renamed over the target only when complete, so a failed store leaves
 // any earlier file intact; a replaced file keeps its permission bits, a new one gets 0666
 // less the umask, and a symbolic link stays, its target replaced. Errors: EFCreateError
-// ("Cannot create file "%s". %s", naming `path`), EWriteError ("Stream write error").
+// ("Cannot create file "%s". %s", naming `path`), EWriteError ("Stream write error"), and
+// CheckStorableAsBmp's for a picture whose file would pass 4 GiB − 1 (nothing is written).
 void StoreBmpFile(const TBitmap& bitmap, const std::string& path);

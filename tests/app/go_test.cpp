@@ -2,11 +2,14 @@
 // files.
 
 #include <QScrollBar>
+#include <functional>
+#include <string>
 
 #include "engine/expansion_unit.h"
 #include "platform/codecs/picture_files.h"
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
 
@@ -242,7 +245,93 @@ TEST_F(GoTest, AnEngineErrorStopsGoWithTheViewWhiteAndTheRestAsItWas) {
   EXPECT_EQ(Form1->timelabel->Caption(), time);
   EXPECT_EQ(Form1->Hscrollbar->Max(), 400);
   EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
-  // A scroll move now reaches past the small result: white there, nothing read outside.
+}
+
+namespace {
+
+// Pictures whose "GO" fails in the engine, after the result was sized and the view cleared.
+struct FailingSource {
+  const char* name;
+  std::function<std::string(const PictureFolder&)> file;
+};
+
+void PrintTo(const FailingSource& source, std::ostream* os) {
+  *os << source.name;
+}
+
+class FailedGoTest : public GoTest, public ::testing::WithParamInterface<FailingSource> {};
+
+}  // namespace
+
+// The result the failed "GO" sized was never computed: it is neither stored nor shown, and
+// the last good result is gone too, until a "GO" succeeds again.
+TEST_P(FailedGoTest, LeavesNothingToStoreOrShowUntilAGoSucceeds) {
+  Load(4, 4);
+  Go(2);
+  AnswerDialogs({GetParam().file(folder)});
+  Click(Form1->BitBtn1);
+  ASSERT_TRUE(ImageLoaded);
+  Go(3);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Scan line index out of range.");
+  Click(Form1->BitBtn2);
+  EXPECT_EQ(Form1->msglabel->Caption(), "no result to store");
   UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderSingleStepAdd);
-  EXPECT_TRUE(ViewShowsResultFrom(1, 0));
+  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
+
+  Load(2, 2);
+  Go(2);
+  AnswerDialogs({folder.File("result.bmp")});
+  Click(Form1->BitBtn2);
+  EXPECT_EQ(Form1->msglabel->Caption(), "saved: result.bmp");
+  EXPECT_EQ(ReadWholeFile(folder.File("result.bmp")).size(), 118u);
+  EXPECT_EQ(dialogs_shown, 4);  // three loads and the last store: no dialog for the first
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, FailedGoTest,
+    ::testing::Values(
+        FailingSource{"OneRow", [](const PictureFolder& f) { return f.Bmp("row.bmp", 5, 1); }},
+        FailingSource{"EmptyFile",
+                      [](const PictureFolder& f) { return f.WriteText("empty.bmp", ""); }}),
+    [](const ::testing::TestParamInfo<FailingSource>& info) { return info.param.name; });
+
+namespace {
+
+// A 1-bit BMP whose header claims width × height pixels and whose data are 4 bytes: the
+// reader gives a black picture of that size.
+std::vector<std::uint8_t> OneBitBmpClaiming(int width, int height) {
+  BmpBuilder file;
+  file.width = width;
+  file.height = height;
+  file.bits_per_pixel = 1;
+  file.colors_used = 2;
+  file.palette = {0x000000, 0xFFFFFF};
+  file.pixels = {0, 0, 0, 0};
+  return file.Bytes();
+}
+
+}  // namespace
+
+// 10923 × 10923 pixels three-fold are 32769 × 32769, whose file would pass 4 GiB − 1: "GO"
+// refuses them before sizing the result, and there is nothing to store afterwards.
+TEST_F(GoTest, AResultNoBmpFileCanHoldIsRefusedBeforeTheWork) {
+  Load(4, 4);
+  Go(2);
+  const std::string time = Form1->timelabel->Caption();
+  AnswerDialogs({folder.Write("huge.bmp", OneBitBmpClaiming(10923, 10923))});
+  Click(Form1->BitBtn1);
+  ASSERT_TRUE(ImageLoaded);
+  Go(3);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0],
+            "A BMP file of 32769 x 32769 pixels would take 4295229498 bytes; the format holds "
+            "at most 4294967295.");
+  EXPECT_EQ(ResultBitmap->Width(), 8);
+  EXPECT_EQ(Form1->timelabel->Caption(), time);
+  Click(Form1->BitBtn2);
+  EXPECT_EQ(Form1->msglabel->Caption(), "no result to store");
+  EXPECT_EQ(dialogs_shown, 2);
 }

@@ -165,6 +165,7 @@ TEST_F(LoadStoreTest, StoreBeforeAnyResultAsksNothingAndWritesNothing) {
 
 TEST_F(LoadStoreTest, StoreWritesTheResultAddingTheDefaultExtension) {
   ResultBitmap = new TBitmap;
+  ResultComplete = true;
   FillWithPattern(*ResultBitmap, 4, 4);
   struct Case {
     const char* typed;
@@ -186,6 +187,7 @@ TEST_F(LoadStoreTest, StoreWritesTheResultAddingTheDefaultExtension) {
 
 TEST_F(LoadStoreTest, CancelledOrFailedStoreLeavesTheStatusAsItWas) {
   ResultBitmap = new TBitmap;
+  ResultComplete = true;
   FillWithPattern(*ResultBitmap, 2, 2);
   Form1->msglabel->SetCaption("loaded: a.bmp");
   AnswerDialogs({std::nullopt});

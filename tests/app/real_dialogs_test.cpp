@@ -71,6 +71,7 @@ TEST_F(RealDialogsTest, OpenDialogOffersTheImagesFilterAndReturnsTheChosenFile) 
 
 TEST_F(RealDialogsTest, SaveDialogAddsTheDefaultExtensionAndAsksNothingOnReplace) {
   ResultBitmap = new TBitmap;
+  ResultComplete = true;
   FillWithPattern(*ResultBitmap, 2, 2);
   folder.WriteText("typed.bmp", "old contents");
   WhenShown<QFileDialog>([this](QFileDialog& dialog) {

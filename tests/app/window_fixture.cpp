@@ -9,6 +9,7 @@ void WindowTest::SetUp() {
   ASSERT_EQ(SourceBitmap, nullptr);
   ASSERT_EQ(ResultBitmap, nullptr);
   ImageLoaded = false;
+  ResultComplete = false;
   Application->SetErrorBox([this](const std::string& text, const std::string& caption) {
     errors.push_back(text);
     error_captions.push_back(caption);

@@ -263,6 +263,27 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"OutputFolderMissing", InputFile::Valid, "fine.bmp",
                               "no-such-folder/out.bmp", "Cannot create file \"", "."}));
 
+// 10923 × 10923 pixels three-fold are 32769 × 32769, whose file would pass the 4 GiB − 1 that
+// a BMP's size fields can say: refused before the enlargement, nothing written. The source
+// is a 1-bit file of a few bytes that claims the size.
+TEST_F(BitmapExpandProgram, RefusesAResultNoBmpFileCanHold) {
+  BmpBuilder builder;
+  builder.width = 10923;
+  builder.height = 10923;
+  builder.bits_per_pixel = 1;
+  builder.colors_used = 2;
+  builder.palette = {0x000000, 0xFFFFFF};
+  builder.pixels = {0, 0, 0, 0};
+  const std::string input = folder_.Write("claim.bmp", builder.Bytes());
+  const ProgramRun run = RunProgram(kProgram, {"--factor", "3", input, Path("out.bmp")});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error,
+            "bitmap-expand: A BMP file of 32769 x 32769 pixels would take 4295229498 bytes; "
+            "the format holds at most 4294967295.\n");
+  EXPECT_FALSE(fs::exists(Path("out.bmp")));
+}
+
 // The other extension is refused before anything is read: even a missing file says so.
 TEST_F(BitmapExpandProgram, RefusesAnotherExtensionWithoutReading) {
   const ProgramRun run = RunProgram(kProgram, {Path("nowhere.gif"), Path("out.bmp")});

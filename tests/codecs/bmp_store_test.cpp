@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/exception.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
@@ -71,6 +72,55 @@ TEST(BmpStore, EmptyPictureIsAHeaderOnly) {
   StoreBmpFile(TBitmap(), path);
   EXPECT_EQ(ReadWholeFile(path).size(), 54u);
 }
+
+// A BMP's size fields are 32 bits: a file up to 4 GiB − 1 gets them exact, a larger one is
+// refused, also where its size taken modulo 2^32 would look small (65536 × 65536).
+struct FileSizeCase {
+  int width, height;
+  std::uint64_t file_bytes;  // 0: refused
+};
+
+class StoredFileSize : public testing::TestWithParam<FileSizeCase> {};
+
+TEST_P(StoredFileSize, FitsTheSizeFieldsExactlyOrIsRefused) {
+  const FileSizeCase c = GetParam();
+  if (c.file_bytes == 0) {
+    const std::uint64_t bytes = StoredBmpFileBytes(c.width, c.height);
+    EXPECT_GT(bytes, 0xFFFFFFFFu);
+    try {
+      CheckStorableAsBmp(c.width, c.height);
+      ADD_FAILURE() << "not refused";
+    } catch (const EInvalidGraphicOperation& error) {
+      EXPECT_EQ(std::string(error.what()), "A BMP file of " + std::to_string(c.width) + " x " +
+                                               std::to_string(c.height) + " pixels would take " +
+                                               std::to_string(bytes) +
+                                               " bytes; the format holds at most 4294967295");
+    }
+    EXPECT_THROW(StoredBmpHeader(c.width, c.height), EInvalidGraphicOperation);
+    return;
+  }
+  EXPECT_EQ(StoredBmpFileBytes(c.width, c.height), c.file_bytes);
+  EXPECT_NO_THROW(CheckStorableAsBmp(c.width, c.height));
+  const auto header = StoredBmpHeader(c.width, c.height);
+  const auto u32 = [&header](std::size_t at) {
+    return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8 |
+           std::uint32_t{header[at + 2]} << 16 | std::uint32_t{header[at + 3]} << 24;
+  };
+  EXPECT_EQ(u32(2), c.file_bytes);        // bfSize
+  EXPECT_EQ(u32(34), c.file_bytes - 54);  // biSizeImage
+  EXPECT_EQ(u32(18), static_cast<std::uint32_t>(c.width));
+  EXPECT_EQ(u32(22), static_cast<std::uint32_t>(c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StoredFileSize,
+    testing::Values(FileSizeCase{4, 4, 118}, FileSizeCase{32768, 32767, 4294836278u},
+                    FileSizeCase{1073741810, 1, 4294967294u},  // the largest
+                    FileSizeCase{1073741811, 1, 0}, FileSizeCase{32768, 32768, 0},
+                    FileSizeCase{65536, 65536, 0}, FileSizeCase{0x7FFFFFFF, 0x7FFFFFFF, 0}),
+    [](const testing::TestParamInfo<FileSizeCase>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
 TEST(BmpStore, ReplacesAnExistingFileKeepingItsPermissionsAndLeavesNoTemporary) {
   ScratchFolder folder;
