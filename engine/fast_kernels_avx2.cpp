@@ -1,9 +1,11 @@
 // Row kernels for processors with AVX2; this file alone is built with -mavx2 and is entered
-// only after the processor has been asked. Two-fold: eight words at a time with byte averages.
-// Three-fold: two pixels per vector, four channels each, in single precision; eight cells per
-// step, whose words are packed to bytes and then interleaved three ways.
+// only after the processor has been asked. Eight cells per step, both (two-fold) or all three
+// (three-fold) destination rows of a source row pair in one pass: two-fold from byte averages,
+// three-fold in single precision with one colour channel of eight pixels per vector.
 
 #include <immintrin.h>
+
+#include <algorithm>
 
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_word_blends.h"
@@ -61,58 +63,81 @@ void PlainCells2x(Word* out, const Word* s, std::size_t count) {
   PlainCells2xTail(out, s, c, count);
 }
 
-void BlendCells2x(Word* out, const Word* s, const Word* t, std::size_t count) {
-  std::size_t c = 0;
-  for (; c + 8 <= count; c += 8) {
-    const __m256i current = Load8(s + c), below = Load8(t + c);
-    StorePairs(out + 2 * c, HalfMix8(current, below),
-               QuarterMix8(current, Load8(s + c + 1), below, Load8(t + c + 1)));
+// Three-fold row pairs, one colour channel of eight pixels per vector: the layout of the
+// AVX-512 kernels at half their width. A channel is converted as its bits stand in the word
+// (its value times 2^Shift, exactly) and multiplied by the weight divided by 2^Shift, which
+// rounds each product as the word-by-word forms do.
+template <int Shift>
+__m256 ChannelOf(__m256i words) {
+  return _mm256_cvtepi32_ps(_mm256_and_si256(words, _mm256_set1_epi32(0xFF << Shift)));
+}
+
+template <int Shift>
+__m256 WeightFor(float weight) {
+  return _mm256_set1_ps(weight / static_cast<float>(1 << Shift));
+}
+
+// The eight blended words of each of eight cells: placed-row words 1 and 2, upper-row words
+// 0 to 2, lower-row words 0 to 2.
+struct CellWords {
+  __m256i of[8];
+};
+
+// Adds one channel's blends, rounded to the nearest integer with ties to even, into byte
+// Shift / 8 of the words. Each product is computed once and shared by the sums that use it;
+// the sums keep each formula's order.
+template <int Shift>
+[[gnu::always_inline]] inline void AddChannel(CellWords& words, __m256i current_words,
+                                              __m256i right_words, __m256i below_words,
+                                              __m256i below_right_words) {
+  const __m256 current = ChannelOf<Shift>(current_words), right = ChannelOf<Shift>(right_words),
+               below = ChannelOf<Shift>(below_words),
+               below_right = ChannelOf<Shift>(below_right_words);
+  const __m256 near2 = WeightFor<Shift>(kFastNear2), far2 = WeightFor<Shift>(kFastFar2);
+  const __m256 nearest4 = WeightFor<Shift>(kFastNearest4),
+               adjacent4 = WeightFor<Shift>(kFastAdjacent4),
+               farthest4 = WeightFor<Shift>(kFastFarthest4);
+  const auto mul = [](__m256 a, __m256 b) { return _mm256_mul_ps(a, b); };
+  const auto add = [](__m256 a, __m256 b) { return _mm256_add_ps(a, b); };
+  const __m256 current_near = mul(current, near2), current_far = mul(current, far2),
+               current_adjacent = mul(current, adjacent4);
+  const __m256 right_adjacent = mul(right, adjacent4), below_adjacent = mul(below, adjacent4),
+               below_right_adjacent = mul(below_right, adjacent4);
+  const __m256 sums[8] = {
+      add(current_near, mul(right, far2)),
+      add(mul(right, near2), current_far),
+      add(current_near, mul(below, far2)),
+      add(add(add(mul(current, nearest4), right_adjacent), below_adjacent),
+          mul(below_right, farthest4)),
+      add(add(add(mul(right, nearest4), current_adjacent), below_right_adjacent),
+          mul(below, farthest4)),
+      add(mul(below, near2), current_far),
+      add(add(add(mul(below, nearest4), current_adjacent), below_right_adjacent),
+          mul(right, farthest4)),
+      add(add(add(mul(below_right, nearest4), right_adjacent), below_adjacent),
+          mul(current, farthest4)),
+  };
+  for (int i = 0; i < 8; ++i) {
+    const __m256i rounded = _mm256_cvtps_epi32(sums[i]);
+    words.of[i] =
+        Shift == 0 ? rounded : _mm256_or_si256(words.of[i], _mm256_slli_epi32(rounded, Shift));
   }
-  BlendCells2xTail(out, s, t, c, count);
 }
 
-// Two neighbouring pixels' channels as 32-bit integers, top bytes included.
-__m256i WidenPair(const Word* p) {
-  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-
-// A weight in the colour lanes of both pixels and 0 in their top-byte lanes.
-__m256 Weight(float w) {
-  return _mm256_setr_ps(w, w, w, 0.0f, w, w, w, 0.0f);
-}
-
-__m256i Round(__m256 v) {
-  return _mm256_cvtps_epi32(v);  // to nearest, ties to even
-}
-
-// Eight cells' words of one kind, as four vectors of two pixels' 32-bit channels (cells 0, 1 |
-// 2, 3 | 4, 5 | 6, 7), packed to bytes. The packs work within 128-bit halves, so the words
-// come out as cells 0, 2, 4, 6, 1, 3, 5, 7.
-__m256i PackCells(const __m256i pairs[4]) {
-  return _mm256_packus_epi16(_mm256_packus_epi32(pairs[0], pairs[1]),
-                             _mm256_packus_epi32(pairs[2], pairs[3]));
-}
-
-// Where cell k's word lies in a packed vector.
-constexpr int PackedSlot(int k) {
-  return (k & 1) * 4 + (k >> 1);
-}
-
-// For output vector v of the 24 interleaved words (word n = 3k + j is kind j of cell k), the
-// lane of kind j's packed vector that slot i takes (0 where slot i holds another kind).
-constexpr int SourceLane(int v, int j, int i) {
+// For output vector v of the 24 interleaved words of eight cells in order (word n = 3k + j is
+// kind j of cell k), the lane of kind j's vector that slot i takes (0 where another kind's).
+constexpr int NaturalLane(int v, int j, int i) {
   const int n = 8 * v + i;
-  return n % 3 == j ? PackedSlot(n / 3) : 0;
+  return n % 3 == j ? n / 3 : 0;
 }
 
 template <int v>
-__m256i Interleaved(__m256i kind0, __m256i kind1, __m256i kind2) {
+__m256i InterleavedInOrder(__m256i kind0, __m256i kind1, __m256i kind2) {
   const auto lanes = [](int j) {
-    return _mm256_setr_epi32(SourceLane(v, j, 0), SourceLane(v, j, 1), SourceLane(v, j, 2),
-                             SourceLane(v, j, 3), SourceLane(v, j, 4), SourceLane(v, j, 5),
-                             SourceLane(v, j, 6), SourceLane(v, j, 7));
+    return _mm256_setr_epi32(NaturalLane(v, j, 0), NaturalLane(v, j, 1), NaturalLane(v, j, 2),
+                             NaturalLane(v, j, 3), NaturalLane(v, j, 4), NaturalLane(v, j, 5),
+                             NaturalLane(v, j, 6), NaturalLane(v, j, 7));
   };
-  // Slots of kind 1 and kind 2 in this vector: word n has kind n mod 3.
   constexpr int kMask1 = v == 0 ? 0x92 : v == 1 ? 0x24 : 0x49;
   constexpr int kMask2 = v == 0 ? 0x24 : v == 1 ? 0x49 : 0x92;
   const __m256i a = _mm256_permutevar8x32_epi32(kind0, lanes(0));
@@ -121,76 +146,51 @@ __m256i Interleaved(__m256i kind0, __m256i kind1, __m256i kind2) {
   return _mm256_blend_epi32(_mm256_blend_epi32(a, b, kMask1), c, kMask2);
 }
 
-// Stores out[3k + j] = word of kind j of cell k, for the eight cells k.
-void StoreThreeKinds(Word* out, const __m256i kind0[4], const __m256i kind1[4],
-                     const __m256i kind2[4]) {
-  const __m256i p0 = PackCells(kind0), p1 = PackCells(kind1), p2 = PackCells(kind2);
-  Store8(out, Interleaved<0>(p0, p1, p2));
-  Store8(out + 8, Interleaved<1>(p0, p1, p2));
-  Store8(out + 16, Interleaved<2>(p0, p1, p2));
+void StoreInOrder(Word* out, __m256i kind0, __m256i kind1, __m256i kind2) {
+  Store8(out, InterleavedInOrder<0>(kind0, kind1, kind2));
+  Store8(out + 8, InterleavedInOrder<1>(kind0, kind1, kind2));
+  Store8(out + 16, InterleavedInOrder<2>(kind0, kind1, kind2));
 }
 
-void PlainCells3x(Word* out, const Word* s, std::size_t count) {
-  const __m256 near = Weight(kFastNear2), far = Weight(kFastFar2);
+// All three three-fold rows of source rows s and t, eight cells per step.
+void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                std::size_t count) {
   std::size_t c = 0;
   for (; c + 8 <= count; c += 8) {
-    __m256i placed[4], toward_right[4], toward_left[4];
-    for (int k = 0; k < 4; ++k) {
-      const Word* at = s + c + 2 * k;
-      placed[k] = WidenPair(at);
-      const __m256 current = _mm256_cvtepi32_ps(placed[k]);
-      const __m256 right = _mm256_cvtepi32_ps(WidenPair(at + 1));
-      toward_right[k] =
-          Round(_mm256_add_ps(_mm256_mul_ps(current, near), _mm256_mul_ps(right, far)));
-      toward_left[k] =
-          Round(_mm256_add_ps(_mm256_mul_ps(right, near), _mm256_mul_ps(current, far)));
-    }
-    StoreThreeKinds(out + 3 * c, placed, toward_right, toward_left);
+    const __m256i current = Load8(s + c), right = Load8(s + c + 1), below = Load8(t + c),
+                  below_right = Load8(t + c + 1);
+    CellWords words;
+    AddChannel<0>(words, current, right, below, below_right);
+    AddChannel<8>(words, current, right, below, below_right);
+    AddChannel<16>(words, current, right, below, below_right);
+    StoreInOrder(placed + 3 * c, current, words.of[0], words.of[1]);
+    StoreInOrder(upper + 3 * c, words.of[2], words.of[3], words.of[4]);
+    StoreInOrder(lower + 3 * c, words.of[5], words.of[6], words.of[7]);
   }
-  PlainCells3xTail(out, s, c, count);
-}
-
-__m256i FourWeight(__m256 nearest, __m256 upper_adjacent, __m256 lower_adjacent, __m256 farthest) {
-  return Round(_mm256_add_ps(_mm256_add_ps(_mm256_add_ps(nearest, upper_adjacent), lower_adjacent),
-                             farthest));
-}
-
-void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::size_t count) {
-  const __m256 near2 = Weight(kFastNear2), far2 = Weight(kFastFar2);
-  const __m256 nearest4 = Weight(kFastNearest4), adjacent4 = Weight(kFastAdjacent4),
-               farthest4 = Weight(kFastFarthest4);
-  std::size_t c = 0;
-  for (; c + 8 <= count; c += 8) {
-    __m256i up0[4], up1[4], up2[4], down0[4], down1[4], down2[4];
-    for (int k = 0; k < 4; ++k) {
-      const std::size_t at = c + 2 * k;
-      const __m256 current = _mm256_cvtepi32_ps(WidenPair(s + at));
-      const __m256 right = _mm256_cvtepi32_ps(WidenPair(s + at + 1));
-      const __m256 below = _mm256_cvtepi32_ps(WidenPair(t + at));
-      const __m256 below_right = _mm256_cvtepi32_ps(WidenPair(t + at + 1));
-      const __m256 current_nearest = _mm256_mul_ps(current, nearest4);
-      const __m256 current_adjacent = _mm256_mul_ps(current, adjacent4);
-      const __m256 current_farthest = _mm256_mul_ps(current, farthest4);
-      const __m256 right_nearest = _mm256_mul_ps(right, nearest4);
-      const __m256 right_adjacent = _mm256_mul_ps(right, adjacent4);
-      const __m256 right_farthest = _mm256_mul_ps(right, farthest4);
-      const __m256 below_nearest = _mm256_mul_ps(below, nearest4);
-      const __m256 below_adjacent = _mm256_mul_ps(below, adjacent4);
-      const __m256 below_farthest = _mm256_mul_ps(below, farthest4);
-      const __m256 below_right_nearest = _mm256_mul_ps(below_right, nearest4);
-      const __m256 below_right_adjacent = _mm256_mul_ps(below_right, adjacent4);
-      const __m256 below_right_farthest = _mm256_mul_ps(below_right, farthest4);
-      up0[k] = Round(_mm256_add_ps(_mm256_mul_ps(current, near2), _mm256_mul_ps(below, far2)));
-      up1[k] = FourWeight(current_nearest, right_adjacent, below_adjacent, below_right_farthest);
-      up2[k] = FourWeight(right_nearest, current_adjacent, below_right_adjacent, below_farthest);
-      down0[k] = Round(_mm256_add_ps(_mm256_mul_ps(below, near2), _mm256_mul_ps(current, far2)));
-      down1[k] = FourWeight(below_nearest, current_adjacent, below_right_adjacent, right_farthest);
-      down2[k] = FourWeight(below_right_nearest, right_adjacent, below_adjacent, current_farthest);
-    }
-    StoreThreeKinds(upper + 3 * c, up0, up1, up2);
-    StoreThreeKinds(lower + 3 * c, down0, down1, down2);
-  }
+  PlainCells3xTail(placed, s, c, count);
   BlendCells3xTail(upper, lower, s, t, c, count);
+}
+
+// Both two-fold rows of source rows s and t, each source word loaded once for both.
+void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t count) {
+  std::size_t c = 0;
+  for (; c + 8 <= count; c += 8) {
+    const __m256i current = Load8(s + c), right = Load8(s + c + 1), below = Load8(t + c);
+    StorePairs(even + 2 * c, current, HalfMix8(current, right));
+    StorePairs(odd + 2 * c, HalfMix8(current, below),
+               QuarterMix8(current, right, below, Load8(t + c + 1)));
+  }
+  PlainCells2xTail(even, s, c, count);
+  BlendCells2xTail(odd, s, t, c, count);
+}
+
+// The row of placed pixels alone: the placed row of the row-pair kernel on the row paired with
+// itself (for the few rows that have no pair), its two blend rows left in scratch space.
+void PlainCells3x(Word* out, const Word* s, std::size_t count) {
+  constexpr std::size_t kCells = 256;
+  Word upper[3 * kCells], lower[3 * kCells];
+  for (std::size_t c = 0; c < count; c += kCells)
+    CellRows3x(out + 3 * c, upper, lower, s + c, s + c, std::min(kCells, count - c));
 }
 
 }  // namespace
@@ -198,9 +198,9 @@ void BlendCells3x(Word* upper, Word* lower, const Word* s, const Word* t, std::s
 const FastRowKernels& Avx2RowKernels() {
   static const FastRowKernels kernels{
       .plain_cells_2x = PlainCells2x,
-      .blend_cells_2x = BlendCells2x,
       .plain_cells_3x = PlainCells3x,
-      .blend_cells_3x = BlendCells3x,
+      .cell_rows_2x = CellRows2x,
+      .cell_rows_3x = CellRows3x,
   };
   return kernels;
 }

@@ -59,17 +59,6 @@ void PlainRow2x(Word* destination, const Word* s, std::size_t cells,
            });
 }
 
-// Two-fold row between source rows s and t; its last two words are the HalfMix of the last
-// column.
-void BlendRow2x(Word* destination, const Word* s, const Word* t, std::size_t cells,
-                const FastRowKernels& kernels) {
-  const Word edge = FastHalfMixWord(s[cells], t[cells]);
-  WriteRow(destination, {}, cells, 2, {edge, edge},
-           [&](Word* out, std::size_t at, std::size_t count) {
-             kernels.blend_cells_2x(out, s + at, t + at, count);
-           });
-}
-
 // Three-fold row of placed pixels: s[0], then s[c] and the ThirdMix pair of s[c] and s[c + 1]
 // for each cell, then the last pixel twice.
 void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
@@ -80,8 +69,8 @@ void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
            });
 }
 
-// The two rows between source rows s and t; each begins with its first blend twice and ends
-// with the ThirdMix of the last column twice.
+// The two rows of blends between source rows s and t begin with their first blend twice and
+// end with the ThirdMix of the last column twice.
 struct BlendRowEnds {
   Word upper_first, lower_first, upper_last, lower_last;
 
@@ -91,26 +80,6 @@ struct BlendRowEnds {
         upper_last(FastThirdMixWord(s[cells], t[cells])),
         lower_last(FastThirdMixWord(t[cells], s[cells])) {}
 };
-
-void BlendRows3x(Word* upper_destination, Word* lower_destination, const Word* s, const Word* t,
-                 std::size_t cells, const FastRowKernels& kernels) {
-  const BlendRowEnds ends(s, t, cells);
-  StreamedRow upper(upper_destination), lower(lower_destination);
-  upper.Put(ends.upper_first);
-  lower.Put(ends.lower_first);
-  for (std::size_t at = 0; at < cells; at += kChunkCells) {
-    const std::size_t count = std::min(kChunkCells, cells - at);
-    kernels.blend_cells_3x(upper.Space(), lower.Space(), s + at, t + at, count);
-    upper.Advance(3 * count);
-    lower.Advance(3 * count);
-  }
-  upper.Put(ends.upper_last);
-  upper.Put(ends.upper_last);
-  lower.Put(ends.lower_last);
-  lower.Put(ends.lower_last);
-  upper.Finish();
-  lower.Finish();
-}
 
 // Whole destination rows 2r and 2r + 1 of source rows r (s) and r + 1 (t), edge words included,
 // whose cells `cell_rows` fills (into a buffer, or streamed).
@@ -161,6 +130,50 @@ struct BufferedCellRows3x {
     kernels.blend_cells_3x(upper, lower, s, t, cells);
   }
 };
+
+// A wide row pair's rows through streaming buffers, chunk by chunk.
+void ChunkedPairRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells,
+                       const FastRowKernels& kernels) {
+  StreamedRow even_out(even), odd_out(odd);
+  for (std::size_t at = 0; at < cells; at += kChunkCells) {
+    const std::size_t count = std::min(kChunkCells, cells - at);
+    BufferedCellRows2x{kernels}(even_out.Space(), odd_out.Space(), s + at, t + at, count);
+    even_out.Advance(2 * count);
+    odd_out.Advance(2 * count);
+  }
+  const Word edge = FastHalfMixWord(s[cells], t[cells]);
+  even_out.Put(s[cells]);
+  even_out.Put(s[cells]);
+  odd_out.Put(edge);
+  odd_out.Put(edge);
+  even_out.Finish();
+  odd_out.Finish();
+}
+
+void ChunkedPairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                       std::size_t cells, const FastRowKernels& kernels) {
+  const BlendRowEnds ends(s, t, cells);
+  StreamedRow placed_out(placed), upper_out(upper), lower_out(lower);
+  placed_out.Put(s[0]);
+  upper_out.Put(ends.upper_first);
+  lower_out.Put(ends.lower_first);
+  for (std::size_t at = 0; at < cells; at += kChunkCells) {
+    const std::size_t count = std::min(kChunkCells, cells - at);
+    BufferedCellRows3x{kernels}(placed_out.Space(), upper_out.Space(), lower_out.Space(), s + at,
+                                t + at, count);
+    placed_out.Advance(3 * count);
+    upper_out.Advance(3 * count);
+    lower_out.Advance(3 * count);
+  }
+  for (int twice = 0; twice < 2; ++twice) {
+    placed_out.Put(s[cells]);
+    upper_out.Put(ends.upper_last);
+    lower_out.Put(ends.lower_last);
+  }
+  placed_out.Finish();
+  upper_out.Finish();
+  lower_out.Finish();
+}
 
 // Calls run(begin, end) for runs of the row pairs' indices 0 to pairs - 1: on one thread the
 // whole run, on more each thread an equal run of consecutive indices. Every worker first takes
@@ -276,12 +289,10 @@ void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
       Word* const even = destination.Row(2 * r);
       Word* const odd = destination.Row(2 * r + 1);
       const Word *s = source.Row(r), *t = source.Row(r + 1);
-      if (kernels.streamed_cell_rows_2x) {
+      if (kernels.streamed_cell_rows_2x)
         PairRows2x(even, odd, s, t, cells, kernels.streamed_cell_rows_2x);
-      } else {
-        PlainRow2x(even, s, cells, kernels);
-        BlendRow2x(odd, s, t, cells, kernels);
-      }
+      else
+        ChunkedPairRows2x(even, odd, s, t, cells, kernels);
     });
   }
   const Word* last = source.Row(height - 1);
@@ -308,12 +319,10 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
       Word* const upper = destination.Row(3 * r + 2);
       Word* const lower = destination.Row(3 * r + 3);
       const Word *s = source.Row(r), *t = source.Row(r + 1);
-      if (kernels.streamed_cell_rows_3x) {
+      if (kernels.streamed_cell_rows_3x)
         PairRows3x(placed, upper, lower, s, t, cells, kernels.streamed_cell_rows_3x);
-      } else {
-        PlainRow3x(placed, s, cells, kernels);
-        BlendRows3x(upper, lower, s, t, cells, kernels);
-      }
+      else
+        ChunkedPairRows3x(placed, upper, lower, s, t, cells, kernels);
     });
   }
   const Word* last = source.Row(height - 1);
