@@ -5,16 +5,10 @@
 #include "platform/core/exception.h"
 #include "platform/runtime/format_float.h"
 #include "platform/runtime/tick_count.h"
-#include "stopwatch/stopwatch_clocks.h"
 
 namespace {
 
 constexpr std::uint32_t kCalibrationMilliseconds = 500;
-
-std::uint32_t ReadTicks() {
-  const StopwatchClocks& clocks = CurrentStopwatchClocks();
-  return clocks.ticks ? clocks.ticks() : GetTickCount();
-}
 
 std::int64_t CheckedDifference(std::int64_t later, std::int64_t earlier) {
   std::int64_t difference = 0;
@@ -25,17 +19,20 @@ std::int64_t CheckedDifference(std::int64_t later, std::int64_t earlier) {
 
 }  // namespace
 
-Tqox7Timer::Tqox7Timer(TComponent* owner) : TComponent(owner) {
+Tqox7Timer::Tqox7Timer(TComponent* owner) : TComponent(owner), Clocks(CurrentStopwatchClocks()) {
   Calibrate();
 }
 
 Tqox7Timer::~Tqox7Timer() = default;
 
 std::int64_t Tqox7Timer::ReadCounter() const {
-  const StopwatchClocks& clocks = CurrentStopwatchClocks();
-  if (clocks.counter)
-    return clocks.counter();
+  if (Clocks.counter) [[unlikely]]
+    return Clocks.counter();
   return static_cast<std::int64_t>(__rdtsc());
+}
+
+std::uint32_t Tqox7Timer::ReadTicks() const {
+  return Clocks.ticks ? Clocks.ticks() : GetTickCount();
 }
 
 void Tqox7Timer::Start() {

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "platform/runtime/component.h"
+#include "stopwatch/stopwatch_clocks.h"
 
 class Tqox7Timer : public TComponent {
  public:
-  // Joins `owner` (which frees it), then calibrates: busy for 500 ms or a little more.
+  // Joins `owner` (which frees it), takes the clocks in place now for its whole life, then
+  // calibrates: busy for 500 ms or a little more.
   explicit Tqox7Timer(TComponent* owner);
   ~Tqox7Timer() override;
 
@@ -26,7 +28,10 @@ class Tqox7Timer : public TComponent {
 
  private:
   void Calibrate();
+  std::uint32_t ReadTicks() const;
 
+  // Bound once, so that Start and Stop read the counter without looking anything up.
+  const StopwatchClocks Clocks;
   double TicksPerMicrosecond = 0;
   std::int64_t StartCount = 0;  // until the first Start: the calibration's first reading
   std::int64_t StopCount = 0;   // until the first Stop: the calibration's last reading

@@ -11,8 +11,8 @@ struct StopwatchClocks {
   std::function<std::uint32_t()> ticks;   // empty: GetTickCount
 };
 
-// Puts `clocks` in place for every stopwatch while it lives, then brings back the earlier
-// ones. For tests only; the stopwatch is used on one thread.
+// Puts `clocks` in place for every stopwatch created while it lives, then brings back the
+// earlier ones. For tests only; a stopwatch keeps the clocks it was created with.
 class ScopedStopwatchClocks {
  public:
   explicit ScopedStopwatchClocks(StopwatchClocks clocks);

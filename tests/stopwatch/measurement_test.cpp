@@ -38,6 +38,16 @@ TEST_F(Measurement, ReportsTheSameTextUntilTheNextMark) {
   EXPECT_EQ(timer.ElapsedText(), first);
 }
 
+TEST_F(Measurement, KeepsTheClocksInPlaceWhenItWasCreated) {
+  FakeMachine later_machine;
+  later_machine.microseconds = 1000000;
+  const ScopedStopwatchClocks later_clocks(later_machine.Clocks());
+  timer.Start();
+  machine.microseconds += 7;
+  timer.Stop();
+  EXPECT_EQ(timer.ElapsedText(), "7.0");
+}
+
 struct MarkCase {
   std::int64_t start;
   std::int64_t stop;
