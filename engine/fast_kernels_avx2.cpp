@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/fast_byte_mixes.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_word_blends.h"
 
@@ -21,30 +22,16 @@ void Store8(Word* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-__m256i LowBits() {
-  return _mm256_set1_epi8(1);
-}
-__m256i ChannelMask() {
-  return _mm256_set1_epi32(0x00FFFFFF);
-}
-
-// Channel means rounded down: the byte average rounds up, so take back the odd bit.
-__m256i HalfMix8(__m256i p, __m256i q) {
-  const __m256i up = _mm256_avg_epu8(p, q);
-  return _mm256_and_si256(_mm256_sub_epi8(up, _mm256_and_si256(_mm256_xor_si256(p, q), LowBits())),
-                          ChannelMask());
-}
-
-// Means of four rounded up, from averages of averages: those overshoot by one exactly when
-// both pair sums and the sum of the two averages are odd.
-__m256i QuarterMix8(__m256i p, __m256i q, __m256i s, __m256i t) {
-  const __m256i pq = _mm256_avg_epu8(p, q);
-  const __m256i st = _mm256_avg_epu8(s, t);
-  const __m256i over = _mm256_and_si256(
-      _mm256_and_si256(_mm256_xor_si256(p, q), _mm256_xor_si256(s, t)), _mm256_xor_si256(pq, st));
-  return _mm256_and_si256(
-      _mm256_sub_epi8(_mm256_avg_epu8(pq, st), _mm256_and_si256(over, LowBits())), ChannelMask());
-}
+struct Avx2Ops {
+  using Vector = __m256i;
+  static Vector Average(Vector a, Vector b) { return _mm256_avg_epu8(a, b); }
+  static Vector SubtractBytes(Vector a, Vector b) { return _mm256_sub_epi8(a, b); }
+  static Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+  static Vector Xor(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
+  static Vector Bytes(char value) { return _mm256_set1_epi8(value); }
+  static Vector Words(int value) { return _mm256_set1_epi32(value); }
+};
+using Mixes = ByteMixes<Avx2Ops>;
 
 // Words even[0..7] and odd[0..7] stored alternately.
 void StorePairs(Word* out, __m256i even, __m256i odd) {
@@ -58,7 +45,7 @@ void PlainCells2x(Word* out, const Word* s, std::size_t count) {
   std::size_t c = 0;
   for (; c + 8 <= count; c += 8) {
     const __m256i current = Load8(s + c);
-    StorePairs(out + 2 * c, current, HalfMix8(current, Load8(s + c + 1)));
+    StorePairs(out + 2 * c, current, Mixes::HalfMix(current, Load8(s + c + 1)));
   }
   PlainCells2xTail(out, s, c, count);
 }
@@ -176,9 +163,9 @@ void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t
   std::size_t c = 0;
   for (; c + 8 <= count; c += 8) {
     const __m256i current = Load8(s + c), right = Load8(s + c + 1), below = Load8(t + c);
-    StorePairs(even + 2 * c, current, HalfMix8(current, right));
-    StorePairs(odd + 2 * c, HalfMix8(current, below),
-               QuarterMix8(current, right, below, Load8(t + c + 1)));
+    StorePairs(even + 2 * c, current, Mixes::HalfMix(current, right));
+    StorePairs(odd + 2 * c, Mixes::HalfMix(current, below),
+               Mixes::QuarterMix(current, right, below, Load8(t + c + 1)));
   }
   PlainCells2xTail(even, s, c, count);
   BlendCells2xTail(odd, s, t, c, count);

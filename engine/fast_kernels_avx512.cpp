@@ -15,6 +15,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
+#include "engine/fast_byte_mixes.h"
+#include "engine/fast_line_streams_avx512.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_word_blends.h"
 
@@ -29,61 +31,6 @@ struct IndexTable {
 __m512i Load(const IndexTable& table) {
   return _mm512_load_si512(table.lanes);
 }
-
-// Where one row's words go on 64-byte lines: `lead` words before its first line boundary, and
-// the permutation that takes a line from two vectors side by side (the last 16 - lead words
-// of one, then the first lead words of the next).
-struct LineSplit {
-  explicit LineSplit(Word* row)
-      : lead(static_cast<unsigned>((64 - (reinterpret_cast<std::uintptr_t>(row) & 63)) & 63) / 4),
-        shift(_mm512_add_epi32(
-            _mm512_set1_epi32(static_cast<int>(lead)),
-            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))) {}
-  __m512i Line(__m512i first, __m512i second) const {
-    return _mm512_permutex2var_epi32(first, shift, second);
-  }
-  unsigned lead;
-  __m512i shift;
-};
-
-// The words of one row in order, sixteen at a time: the words before the first 64-byte
-// boundary and those after the last full line with plain masked stores, every line between
-// with one non-temporal store of the tail of one vector and the head of the next.
-class AlignedStream {
- public:
-  explicit AlignedStream(Word* base) : base_(base), split_(base) {}
-
-  void Push(__m512i words) {
-    const unsigned lead = split_.lead;
-    if (lead == 0) {  // rows on a line boundary (the usual case): no realigning
-      _mm512_stream_si512(reinterpret_cast<__m512i*>(base_ + 16 * pushed_), words);
-      ++pushed_;
-      return;
-    }
-    if (pushed_ == 0)
-      _mm512_mask_storeu_epi32(base_, static_cast<__mmask16>((1u << lead) - 1), words);
-    else
-      _mm512_stream_si512(reinterpret_cast<__m512i*>(base_ + lead + 16 * (pushed_ - 1)),
-                          split_.Line(pending_, words));
-    pending_ = words;
-    ++pushed_;
-  }
-
-  // Stores what no line has taken yet; returns the number of words written in all.
-  std::size_t Finish() {
-    if (pushed_ == 0 || split_.lead == 0)
-      return 16 * pushed_;
-    _mm512_mask_storeu_epi32(base_ + 16 * (pushed_ - 1),
-                             static_cast<__mmask16>(0xFFFFu << split_.lead), pending_);
-    return 16 * pushed_;
-  }
-
- private:
-  Word* base_;
-  LineSplit split_;
-  __m512i pending_ = _mm512_setzero_si512();
-  std::size_t pushed_ = 0;
-};
 
 // The lower source row of each row pair is new to the caches (the upper one was read by the
 // pair before); the kernels ask for the row that the next pair reads first. The passes take the
@@ -102,30 +49,16 @@ __m512i Load16(const Word* p) {
   return _mm512_loadu_si512(p);
 }
 
-__m512i LowBits() {
-  return _mm512_set1_epi8(1);
-}
-__m512i ChannelMask() {
-  return _mm512_set1_epi32(0x00FFFFFF);
-}
-
-// Channel means rounded down: the byte average rounds up, so take back the odd bit.
-__m512i HalfMix16(__m512i p, __m512i q) {
-  const __m512i up = _mm512_avg_epu8(p, q);
-  return _mm512_and_si512(_mm512_sub_epi8(up, _mm512_and_si512(_mm512_xor_si512(p, q), LowBits())),
-                          ChannelMask());
-}
-
-// Means of four rounded up, from averages of averages: those overshoot by one exactly when
-// both pair sums and the sum of the two averages are odd.
-__m512i QuarterMix16(__m512i p, __m512i q, __m512i s, __m512i t) {
-  const __m512i pq = _mm512_avg_epu8(p, q);
-  const __m512i st = _mm512_avg_epu8(s, t);
-  const __m512i over = _mm512_and_si512(
-      _mm512_and_si512(_mm512_xor_si512(p, q), _mm512_xor_si512(s, t)), _mm512_xor_si512(pq, st));
-  return _mm512_and_si512(
-      _mm512_sub_epi8(_mm512_avg_epu8(pq, st), _mm512_and_si512(over, LowBits())), ChannelMask());
-}
+struct Avx512Ops {
+  using Vector = __m512i;
+  static Vector Average(Vector a, Vector b) { return _mm512_avg_epu8(a, b); }
+  static Vector SubtractBytes(Vector a, Vector b) { return _mm512_sub_epi8(a, b); }
+  static Vector And(Vector a, Vector b) { return _mm512_and_si512(a, b); }
+  static Vector Xor(Vector a, Vector b) { return _mm512_xor_si512(a, b); }
+  static Vector Bytes(char value) { return _mm512_set1_epi8(value); }
+  static Vector Words(int value) { return _mm512_set1_epi32(value); }
+};
+using Mixes = ByteMixes<Avx512Ops>;
 
 // Lanes that take words 0-7 (half 0) or 8-15 (half 1) of `even` and `odd` alternately.
 constexpr IndexTable AlternateIndex(int half) {
@@ -142,25 +75,13 @@ void PushPairs(Stream& out, __m512i even, __m512i odd, __m512i first, __m512i se
   out.Push(_mm512_permutex2var_epi32(even, second, odd));
 }
 
-// The words of a buffer in the first-level cache, sixteen at a time with plain stores.
-class CachedStream {
- public:
-  explicit CachedStream(Word* base) : base_(base) {}
-  void Push(__m512i words) { _mm512_storeu_si512(base_ + 16 * pushed_++, words); }
-  std::size_t Finish() const { return 16 * pushed_; }
-
- private:
-  Word* base_;
-  std::size_t pushed_ = 0;
-};
-
 void PlainCells2x(Word* out, const Word* s, std::size_t count) {
   const __m512i first = Load(kAlternate[0]), second = Load(kAlternate[1]);
   CachedStream stream(out);
   std::size_t c = 0;
   for (; c + 16 <= count; c += 16) {
     const __m512i current = Load16(s + c);
-    PushPairs(stream, current, HalfMix16(current, Load16(s + c + 1)), first, second);
+    PushPairs(stream, current, Mixes::HalfMix(current, Load16(s + c + 1)), first, second);
   }
   PlainCells2xTail(out, s, c, count);
 }
@@ -175,9 +96,9 @@ void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t
   for (; c + 16 <= count; c += 16) {
     PrefetchNextRow(s, t, c);
     const __m512i current = Load16(s + c), right = Load16(s + c + 1), below = Load16(t + c);
-    PushPairs(even_stream, current, HalfMix16(current, right), first, second);
-    PushPairs(odd_stream, HalfMix16(current, below),
-              QuarterMix16(current, right, below, Load16(t + c + 1)), first, second);
+    PushPairs(even_stream, current, Mixes::HalfMix(current, right), first, second);
+    PushPairs(odd_stream, Mixes::HalfMix(current, below),
+              Mixes::QuarterMix(current, right, below, Load16(t + c + 1)), first, second);
   }
   even_stream.Finish();
   odd_stream.Finish();

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include "engine/fast_byte_mixes.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_word_blends.h"
 
@@ -18,26 +19,16 @@ void Store4(Word* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-const __m128i kLowBits = _mm_set1_epi8(1);
-const __m128i kChannelMask = _mm_set1_epi32(0x00FFFFFF);
-
-// Channel means rounded down: the byte average rounds up, so take back the odd bit.
-__m128i HalfMix4(__m128i p, __m128i q) {
-  const __m128i up = _mm_avg_epu8(p, q);
-  return _mm_and_si128(_mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(p, q), kLowBits)),
-                       kChannelMask);
-}
-
-// Means of four rounded up, from averages of averages: those overshoot by one exactly when
-// both pair sums and the sum of the two averages are odd.
-__m128i QuarterMix4(__m128i p, __m128i q, __m128i s, __m128i t) {
-  const __m128i pq = _mm_avg_epu8(p, q);
-  const __m128i st = _mm_avg_epu8(s, t);
-  const __m128i over =
-      _mm_and_si128(_mm_and_si128(_mm_xor_si128(p, q), _mm_xor_si128(s, t)), _mm_xor_si128(pq, st));
-  return _mm_and_si128(_mm_sub_epi8(_mm_avg_epu8(pq, st), _mm_and_si128(over, kLowBits)),
-                       kChannelMask);
-}
+struct Sse2Ops {
+  using Vector = __m128i;
+  static Vector Average(Vector a, Vector b) { return _mm_avg_epu8(a, b); }
+  static Vector SubtractBytes(Vector a, Vector b) { return _mm_sub_epi8(a, b); }
+  static Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
+  static Vector Xor(Vector a, Vector b) { return _mm_xor_si128(a, b); }
+  static Vector Bytes(char value) { return _mm_set1_epi8(value); }
+  static Vector Words(int value) { return _mm_set1_epi32(value); }
+};
+using Mixes = ByteMixes<Sse2Ops>;
 
 void StorePairs(Word* out, __m128i even, __m128i odd) {
   Store4(out, _mm_unpacklo_epi32(even, odd));
@@ -48,7 +39,7 @@ void PlainCells2x(Word* out, const Word* s, std::size_t count) {
   std::size_t c = 0;
   for (; c + 4 <= count; c += 4) {
     const __m128i current = Load4(s + c);
-    StorePairs(out + 2 * c, current, HalfMix4(current, Load4(s + c + 1)));
+    StorePairs(out + 2 * c, current, Mixes::HalfMix(current, Load4(s + c + 1)));
   }
   PlainCells2xTail(out, s, c, count);
 }
@@ -57,8 +48,8 @@ void BlendCells2x(Word* out, const Word* s, const Word* t, std::size_t count) {
   std::size_t c = 0;
   for (; c + 4 <= count; c += 4) {
     const __m128i current = Load4(s + c), below = Load4(t + c);
-    StorePairs(out + 2 * c, HalfMix4(current, below),
-               QuarterMix4(current, Load4(s + c + 1), below, Load4(t + c + 1)));
+    StorePairs(out + 2 * c, Mixes::HalfMix(current, below),
+               Mixes::QuarterMix(current, Load4(s + c + 1), below, Load4(t + c + 1)));
   }
   BlendCells2xTail(out, s, t, c, count);
 }
