@@ -13,6 +13,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/file_drop.h"
 #include "platform/ui/focus_mark.h"
+#include "platform/ui/form_window.h"
 #include "platform/ui/qt_conversion.h"
 #include "platform/ui/short_cut.h"
 
@@ -50,7 +51,9 @@ class FormWidget : public QWidget {
   TForm& form_;
 };
 
-TForm::TForm(TComponent* owner) : TComponent(owner), widget_(std::make_unique<FormWidget>(*this)) {
+TForm::TForm(TComponent* owner)
+    : TComponent(owner), window_(std::make_unique<FormWindow>()), widget_(new FormWidget(*this)) {
+  window_->setWidget(widget_);
   SetColor(clBtnFace);
   SetFont(font_);
 }
@@ -74,16 +77,18 @@ void TForm::Free() {
 }
 
 void TForm::Show() {
-  widget_->show();
+  if (!window_->isVisible())
+    window_->Fit();
+  window_->show();
 }
 
 void TForm::Close() {
-  widget_->close();
+  window_->close();
 }
 
 void TForm::SetCaption(const std::string& caption) {
   caption_ = caption;
-  widget_->setWindowTitle(QString::fromStdString(caption));
+  window_->setWindowTitle(QString::fromStdString(caption));
 }
 
 int TForm::ClientWidth() const {
@@ -99,6 +104,7 @@ void TForm::SetColor(TColor color) {
   palette.setColor(QPalette::All, QPalette::Window, ToQColor(color));
   palette.setColor(QPalette::All, QPalette::Button, ToQColor(color));
   widget_->setPalette(palette);
+  window_->setPalette(palette);
   widget_->update();
 }
 
@@ -116,7 +122,11 @@ TComponent* TForm::FindComponent(const std::string& name) const {
 }
 
 QWidget* TForm::Widget() const {
-  return widget_.get();
+  return widget_;
+}
+
+QWidget* TForm::Window() const {
+  return window_.get();
 }
 
 QWidget* TForm::MarkedControl() const {
@@ -152,7 +162,7 @@ void TForm::DropFiles(const QMimeData& data) {
 }
 
 void TForm::Post(TNotifyEvent handler) {
-  QTimer::singleShot(0, widget_.get(), [this, handler = std::move(handler)] {
+  QTimer::singleShot(0, widget_, [this, handler = std::move(handler)] {
     if (Application) {
       Application->Dispatch(handler, this);
     } else if (handler) {
@@ -165,9 +175,13 @@ void TForm::SetProperty(const std::string& name, const TPropertyValue& value) {
   if (name == "Caption") {
     SetCaption(TextValue(name, value));
   } else if (name == "Left") {
-    widget_->move(IntValue(name, value), widget_->y());
+    designed_position_.setX(IntValue(name, value));
+    window_->SetDesignedPosition(designed_position_);
+    window_->move(designed_position_);
   } else if (name == "Top") {
-    widget_->move(widget_->x(), IntValue(name, value));
+    designed_position_.setY(IntValue(name, value));
+    window_->SetDesignedPosition(designed_position_);
+    window_->move(designed_position_);
   } else if (name == "ClientWidth") {
     client_width_ = IntValue(name, value);
   } else if (name == "ClientHeight") {
@@ -194,7 +208,7 @@ void TForm::SetProperty(const std::string& name, const TPropertyValue& value) {
   } else if (name == "Position") {
     EnumValue(name, value, {"poDesigned"});
   } else if (name == "CloseShortCut") {
-    BindShortCut(widget_.get(), TextValue(name, value), [this] { Close(); });
+    BindShortCut(widget_, TextValue(name, value), [this] { Close(); });
   } else {
     DescribedComponent::SetProperty(name, value);
   }
@@ -254,14 +268,9 @@ void TForm::ApplyWindowFrame() {
     flags |= Qt::WindowMinimizeButtonHint;
   if (system_menu_ && maximize_button_ && !fixed_size_)
     flags |= Qt::WindowMaximizeButtonHint;
-  widget_->setWindowFlags(flags);
-  if (client_width_ > 0 && client_height_ > 0) {
-    if (fixed_size_) {
-      widget_->setFixedSize(client_width_, client_height_);
-    } else {
-      widget_->resize(client_width_, client_height_);
-    }
-  }
+  window_->setWindowFlags(flags);
+  if (client_width_ > 0 && client_height_ > 0)
+    window_->SetClientArea(widget_, QSize(client_width_, client_height_), fixed_size_);
 }
 
 void TForm::ApplyTabOrder() {
@@ -278,7 +287,7 @@ void TForm::ApplyTabOrder() {
     QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
   }
   if (!focus_mark_)
-    focus_mark_ = new FocusMark(widget_.get());
+    focus_mark_ = new FocusMark(widget_);
   for (TControl* stop : stops)
     focus_mark_->Watch(stop->Widget());
 }

@@ -16,10 +16,13 @@
 #include "platform/ui/form_description.h"
 #include "platform/ui/graphics.h"
 
+#include <QPoint>
+
 class QMimeData;
 class QWidget;
 class FocusMark;
 class FormWidget;
+class FormWindow;
 
 class TForm : public TComponent, public DescribedComponent {
  public:
@@ -67,7 +70,10 @@ class TForm : public TComponent, public DescribedComponent {
   void SetProperty(const std::string& name, const TPropertyValue& value) override;
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
+  // The client area: the controls' parent, where OnPaint draws; always at its designed size.
   QWidget* Widget() const;
+  // The top-level window holding the client area (scrolled where the screen is too small).
+  QWidget* Window() const;
   // The control the keyboard's focus cue is shown around, or null.
   QWidget* MarkedControl() const;
 
@@ -105,7 +111,8 @@ class TForm : public TComponent, public DescribedComponent {
   void ApplyWindowFrame();
   void ApplyTabOrder();
 
-  std::unique_ptr<FormWidget> widget_;
+  std::unique_ptr<FormWindow> window_;
+  FormWidget* widget_;  // owned by window_
   FocusMark* focus_mark_ = nullptr;
   TCanvas canvas_;
   std::string caption_;
@@ -113,6 +120,7 @@ class TForm : public TComponent, public DescribedComponent {
   std::vector<std::string> dropped_files_;
   TColor color_ = clBtnFace;
   TFont font_;
+  QPoint designed_position_;
   int client_width_ = 0;
   int client_height_ = 0;
   bool fixed_size_ = false;

@@ -1,5 +1,5 @@
-// Runs the window's tests on Qt's offscreen platform, with a stopwatch whose calibration
-// takes no half second.
+// Runs the window's tests on Qt's offscreen platform (by default on a 1920 × 1080 screen),
+// with a stopwatch whose calibration takes no half second.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests))
     return RUN_ALL_TESTS();
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QT_QPA_PLATFORM", APP_TESTS_PLATFORM, 0);
   SetFloatingPointMode();
   TApplication application(argc, argv);
   // A millisecond counter that steps at every reading.

@@ -74,7 +74,7 @@ TEST_F(WindowTest, ComponentsAreCreatedInTheDeclaredOrder) {
 }
 
 TEST_F(WindowTest, WindowIsAFixedSizeWindowWithoutMaximiseButton) {
-  QWidget* window = Form1->Widget();
+  QWidget* window = Form1->Window();
   EXPECT_EQ(window->windowTitle(), QStringLiteral("bitmap expansion"));
   EXPECT_EQ(Form1->ClientWidth(), 1276);
   EXPECT_EQ(Form1->ClientHeight(), 861);
