@@ -1,14 +1,15 @@
-// Any file given to the BMP reader ends in a picture or in one of the layer's errors.
+// Any bytes given to the BMP reader end in a picture or in one of the layer's errors. The
+// bytes are read where they lie, as the reader reads a file that is not seekable.
 #include <cstdint>
 
-#include "fuzz/fuzz_input_file.h"
-#include "platform/codecs/picture_files.h"
+#include "platform/codecs/bmp_decoder.h"
+#include "platform/codecs/byte_source.h"
 #include "platform/core/exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TBitmap bitmap;
   try {
-    LoadBmpFile(bitmap, WriteFuzzInputFile(data, size, ".bmp"));
+    MemoryByteSource file(data, size);
+    TBitmap bitmap = DecodeBmp(file, TRowOrder::BottomUp);
     bitmap.SetPixelFormat(pf32bit);
   } catch (const Exception&) {
     // A clear error is a fine outcome; anything else escapes and is reported.

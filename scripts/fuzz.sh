@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time, seeded with the
-# test fixtures and the public BMP suite. Any crash fails the run; the input that caused it
-# is left in build-fuzz/artifacts/ (or FUZZ_BUILD's) to join the fixtures with its fix.
+# corpus beside the targets (fuzz/corpus/) and the public BMP suite, and prints how many
+# inputs a second each ran. Any crash fails the run; the input that caused it is left in
+# build-fuzz/artifacts/ (or FUZZ_BUILD's) to join the hostile-file tests with its fix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,9 +41,11 @@ run_fuzzer() {
     echo "$name found a failure; its input is in $build/artifacts/" >&2
     return 1
   }
-  grep -E '^stat::number_of_executed_units' "$build/$name.log" || true
+  local runs rate
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$name.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$name.log")
+  echo "$name: ${runs:-?} inputs, ${rate:-?} inputs/s"
 }
 
-run_fuzzer bmp_reader_fuzzer tests/codecs/fixtures/bmp tests/cli/hostile "$suite/g" "$suite/q" "$suite/b" "$suite/x"
-# The hostile JPEG files of many scans are left out: each run of one takes up to a second.
-run_fuzzer jpeg_loader_fuzzer tests/codecs/fixtures/jpeg
+run_fuzzer bmp_reader_fuzzer fuzz/corpus/bmp "$suite/g" "$suite/q" "$suite/b" "$suite/x"
+run_fuzzer jpeg_loader_fuzzer fuzz/corpus/jpeg

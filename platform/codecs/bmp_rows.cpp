@@ -40,10 +40,12 @@ class RowDecoder {
   explicit RowDecoder(const BmpLayout& layout) : layout_(layout), fields_(layout.masks) {
     bit_fields_ =
         layout.compression == kBmpBitFields || layout.masks != std::array<std::uint32_t, 3>{};
-    if (layout.bits_per_pixel == 16) {
-      // Every 16-bit value's word, looked up instead of computed per pixel.
-      words16_.reset(new std::uint32_t[65536]);
-      for (std::uint32_t value = 0; value < 65536; ++value)
+    // Every 16-bit value's word, looked up instead of computed per pixel, where the data
+    // hold more pixels than the table has entries: a small picture would pay more for the
+    // table than for its pixels.
+    if (layout.bits_per_pixel == 16 && layout.data_size / 2 > kWords16) {
+      words16_.reset(new std::uint32_t[kWords16]);
+      for (std::uint32_t value = 0; value < kWords16; ++value)
         words16_[value] = fields_.Word(value);
     }
   }
@@ -63,8 +65,13 @@ class RowDecoder {
         DecodeIndexedRow<8>(out, in, pixels, layout_.palette);
         break;
       case 16:
-        for (int x = 0; x < pixels; ++x)
-          out[x] = words16_[ReadU16(in + 2 * x)];
+        if (words16_) {
+          for (int x = 0; x < pixels; ++x)
+            out[x] = words16_[ReadU16(in + 2 * x)];
+        } else {
+          for (int x = 0; x < pixels; ++x)
+            out[x] = fields_.Word(ReadU16(in + 2 * x));
+        }
         break;
       case 24:
         DecodeRgbRow(out, in, pixels);
@@ -85,6 +92,7 @@ class RowDecoder {
   const BmpLayout& layout_;
   BitFieldPixels fields_;
   bool bit_fields_ = false;
+  static constexpr std::size_t kWords16 = 65536;
   std::unique_ptr<std::uint32_t[]> words16_;
 };
 

@@ -275,6 +275,40 @@ TEST(BmpReader, RowsAreReadInBatchesOfAnySize) {
   }
 }
 
+// 5-6-5 pixels widened by repeating their top bits, computed here on its own.
+std::uint32_t Widened565(std::uint32_t value) {
+  const std::uint32_t r = value >> 11, g = (value >> 5) & 0x3F, b = value & 0x1F;
+  return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+// Every 16-bit value once, in rows of 256 pixels, top-down: in one picture with more pixels
+// than there are values (the reader looks them up in a table) and in one row at a time (it
+// widens each pixel itself); both give the same words.
+TEST(BmpReader, SixteenBitPicturesOfAnySizeWidenAlike) {
+  ScratchFolder folder;
+  for (const int rows : {257, 1}) {
+    for (int first_row = 0; first_row < 256; first_row += rows) {
+      std::vector<std::uint8_t> data;
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < 256; ++x) {
+          const int value = ((first_row + y) % 256) * 256 + x;
+          data.push_back(static_cast<std::uint8_t>(value));
+          data.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+      }
+      const BmpBuilder file = BitFields(16, 256, -rows, {0xF800, 0x07E0, 0x001F}, data);
+      TBitmap bitmap;
+      LoadBmpFile(bitmap, folder.Write("all-values.bmp", file.Bytes()));
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < 256; ++x) {
+          const std::uint32_t value = static_cast<std::uint32_t>(((first_row + y) % 256) * 256 + x);
+          ASSERT_EQ(bitmap.Pixel(x, y), Widened565(value)) << rows << " rows, value " << value;
+        }
+      }
+    }
+  }
+}
+
 TEST(BmpReader, ReadsFromAPipeToo) {
   ScratchFolder folder;
   const std::string pipe = folder.File("pipe.bmp");
