@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any is missing.
+# Usage: scripts/install-deps.sh [test] [dev]
+#   (none)  building and running: the compiler, CMake, Qt, libjpeg, the window's fonts
+#   test    also what ./test needs: GoogleTest, zlib, the install test's desktop file check,
+#           clang for the fuzzers and the locale the number formatting tests read
+#   dev     also the benchmarks' library and what scripts/screenshot.sh runs
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xvfb xauth imagemagick desktop-file-utils xdotool
+  qt6-base-dev libjpeg62-turbo-dev
+  fonts-liberation2
+)
+test_packages=(
+  libgtest-dev libgmock-dev zlib1g-dev
+  desktop-file-utils
   clang libclang-rt-14-dev
   locales
 )
+dev_packages=(
+  libbenchmark-dev
+  xvfb xauth imagemagick xdotool
+)
+with_tests=false
+for group in "$@"; do
+  case $group in
+    test) packages+=("${test_packages[@]}") with_tests=true ;;
+    dev) packages+=("${dev_packages[@]}") ;;
+    *) echo "usage: $0 [test] [dev]" >&2 && exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -26,7 +46,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The number formatting tests read a comma as decimal separator from this locale.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+if $with_tests && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   echo "Generating the locale de_DE.UTF-8"
   "${sudo_cmd[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi

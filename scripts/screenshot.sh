@@ -2,7 +2,7 @@
 # Remakes docs/screenshot.png: the window with a sample picture enlarged three-fold, on a
 # virtual X screen. Usage: scripts/screenshot.sh [PROGRAM [OUTPUT]]
 # (defaults build/bitmap-expansion and docs/screenshot.png; needs xvfb-run, xdotool and
-# ImageMagick, which scripts/install-deps.sh installs).
+# ImageMagick, which scripts/install-deps.sh dev installs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$root/build/bitmap-expansion}")
