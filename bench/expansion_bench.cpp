@@ -245,7 +245,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             " ms: ratio %.2f (target %s)\n",
             fast.c_str(), median_.at(fast), median_.at(memset),
             median_.at(fast) / median_.at(memset), best_.at(fast), best_.at(memset),
-            best_.at(fast) / best_.at(memset), std::string(fold) == "2x" ? "1.1" : "1.6");
+            best_.at(fast) / best_.at(memset), std::string(fold) == "2x" ? "1.1" : "1.25");
         const std::string floor = NameOf("floor", fold, size);
         if (median_.count(floor))
           std::printf("  %-20s median %7.2f ms: %.2f x memset; the enlargement takes %.2f x it\n",

@@ -140,10 +140,12 @@ void StoreInOrder(Word* out, __m256i kind0, __m256i kind1, __m256i kind2) {
 }
 
 // All three three-fold rows of source rows s and t, eight cells per step.
+// These kernels write with plain stores, so a row's last cells that no whole step covers are
+// done by one more step that ends on the last cell, writing some words a second time with the
+// same values: a narrow row's tail costs one step, not a word-by-word loop.
 void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
                 std::size_t count) {
-  std::size_t c = 0;
-  for (; c + 8 <= count; c += 8) {
+  const auto step = [&](std::size_t c) {
     const __m256i current = Load8(s + c), right = Load8(s + c + 1), below = Load8(t + c),
                   below_right = Load8(t + c + 1);
     CellWords words;
@@ -153,22 +155,35 @@ void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
     StoreInOrder(placed + 3 * c, current, words.of[0], words.of[1]);
     StoreInOrder(upper + 3 * c, words.of[2], words.of[3], words.of[4]);
     StoreInOrder(lower + 3 * c, words.of[5], words.of[6], words.of[7]);
+  };
+  if (count < 8) {
+    PlainCells3xTail(placed, s, 0, count);
+    BlendCells3xTail(upper, lower, s, t, 0, count);
+    return;
   }
-  PlainCells3xTail(placed, s, c, count);
-  BlendCells3xTail(upper, lower, s, t, c, count);
+  for (std::size_t c = 0; c + 8 <= count; c += 8)
+    step(c);
+  if (count % 8 != 0)
+    step(count - 8);
 }
 
 // Both two-fold rows of source rows s and t, each source word loaded once for both.
 void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t count) {
-  std::size_t c = 0;
-  for (; c + 8 <= count; c += 8) {
+  const auto step = [&](std::size_t c) {
     const __m256i current = Load8(s + c), right = Load8(s + c + 1), below = Load8(t + c);
     StorePairs(even + 2 * c, current, Mixes::HalfMix(current, right));
     StorePairs(odd + 2 * c, Mixes::HalfMix(current, below),
                Mixes::QuarterMix(current, right, below, Load8(t + c + 1)));
+  };
+  if (count < 8) {
+    PlainCells2xTail(even, s, 0, count);
+    BlendCells2xTail(odd, s, t, 0, count);
+    return;
   }
-  PlainCells2xTail(even, s, c, count);
-  BlendCells2xTail(odd, s, t, c, count);
+  for (std::size_t c = 0; c + 8 <= count; c += 8)
+    step(c);
+  if (count % 8 != 0)
+    step(count - 8);
 }
 
 // The row of placed pixels alone: the placed row of the row-pair kernel on the row paired with

@@ -102,6 +102,17 @@ void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t
   }
   even_stream.Finish();
   odd_stream.Finish();
+  if (Stream::kPlainStores && c < count && count >= 16) {
+    // One more step that ends on the last cell, rewriting some words with the same values.
+    const std::size_t last = count - 16;
+    const __m512i current = Load16(s + last), right = Load16(s + last + 1),
+                  below = Load16(t + last);
+    Stream even_end(even + 2 * last), odd_end(odd + 2 * last);
+    PushPairs(even_end, current, Mixes::HalfMix(current, right), first, second);
+    PushPairs(odd_end, Mixes::HalfMix(current, below),
+              Mixes::QuarterMix(current, right, below, Load16(t + last + 1)), first, second);
+    return;
+  }
   PlainCells2xTail(even, s, c, count);
   BlendCells2xTail(odd, s, t, c, count);
 }

@@ -33,6 +33,8 @@ struct LineSplit {
 // with one non-temporal store of the tail of one vector and the head of the next.
 class AlignedStream {
  public:
+  static constexpr bool kPlainStores = false;
+
   explicit AlignedStream(std::uint32_t* base) : base_(base), split_(base) {}
 
   void Push(__m512i words) {
@@ -70,6 +72,8 @@ class AlignedStream {
 // The words of a buffer in the first-level cache, sixteen at a time with plain stores.
 class CachedStream {
  public:
+  static constexpr bool kPlainStores = true;
+
   explicit CachedStream(std::uint32_t* base) : base_(base) {}
   void Push(__m512i words) { _mm512_storeu_si512(base_ + 16 * pushed_++, words); }
   std::size_t Finish() const { return 16 * pushed_; }
