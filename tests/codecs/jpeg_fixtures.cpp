@@ -1,49 +1,23 @@
 #include "jpeg_fixtures.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <jpeglib.h>
 
-Picture ReferenceJpegDecode(const std::vector<std::uint8_t>& jpeg) {
+Picture LibjpegBgrxDecode(const std::vector<std::uint8_t>& jpeg) {
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, jpeg.data(), jpeg.size());
   jpeg_read_header(&info, TRUE);
-  const bool four = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  if (four) {
-    info.out_color_space = JCS_CMYK;
-  } else if (info.out_color_space == JCS_GRAYSCALE) {
-    info.quantize_colors = TRUE;
-    info.desired_number_of_colors = 236;
-  } else {
-    info.out_color_space = JCS_RGB;
-  }
+  info.out_color_space = JCS_EXT_BGRX;
   jpeg_start_decompress(&info);
   Picture picture(info.output_width, info.output_height);
-  std::vector<JSAMPLE> row(info.output_width * static_cast<unsigned>(info.output_components));
   while (info.output_scanline < info.output_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&info, rows, 1);
-    const std::size_t y = info.output_scanline - 1;
-    for (unsigned x = 0; x < info.output_width; ++x) {
-      unsigned r, g, b;
-      if (info.quantize_colors) {
-        r = g = b = info.colormap[0][row[x]];
-      } else if (four) {
-        const JSAMPLE* p = &row[4 * x];
-        r = (p[0] * p[3] + 127) / 255;
-        g = (p[1] * p[3] + 127) / 255;
-        b = (p[2] * p[3] + 127) / 255;
-      } else {
-        r = row[3 * x];
-        g = row[3 * x + 1];
-        b = row[3 * x + 2];
-      }
-      picture.At(x, y) = (r << 16) | (g << 8) | b;
-    }
+    // Blue, green, red, filler: on this little-endian machine exactly one pixel word.
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(&picture.At(0, info.output_scanline));
+    jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);

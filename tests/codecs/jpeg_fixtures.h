@@ -1,14 +1,15 @@
 #pragma once
-// libjpeg's own decoder run with the load command's settings, to compare the loader with.
+// libjpeg's own decoder with its own colour conversion and packing, to compare the loader
+// with, and a JPEG file broken in a known way.
 
 #include <cstdint>
 #include <vector>
 
 #include "tests/support/picture.h"
 
-// libjpeg's decode: colour to RGB, grey through its quantiser with 236 colours, CMYK and
-// YCCK to CMYK turned into RGB as Adobe's inverted samples.
-Picture ReferenceJpegDecode(const std::vector<std::uint8_t>& jpeg);
+// libjpeg's decode with its defaults, straight to blue, green, red and filler bytes
+// (JCS_EXT_BGRX): the filler byte is 0xFF. Colour and grey files only.
+Picture LibjpegBgrxDecode(const std::vector<std::uint8_t>& jpeg);
 
 // The file without its quantisation tables, which libjpeg misses only once the data start.
 std::vector<std::uint8_t> WithoutQuantTables(const std::vector<std::uint8_t>& jpeg);

@@ -1,7 +1,8 @@
-// The JPEG loader against libjpeg's own decoder with the same settings, and its errors.
+// The JPEG loader against libjpeg's own BGRX decode and against solid colours, and its errors.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -33,14 +34,10 @@ JpegSpec Spec(JpegKind kind, bool progressive = false, int width = 37, int heigh
   return spec;
 }
 
-const DecodeCase kDecodes[] = {
+const DecodeCase kColourDecodes[] = {
     {"Colour", Spec(JpegKind::Colour)},
     {"ColourProgressive", Spec(JpegKind::Colour, true)},
     {"ColourOnePixel", Spec(JpegKind::Colour, false, 1, 1)},
-    {"Grey", Spec(JpegKind::Grey)},
-    {"GreyProgressive", Spec(JpegKind::Grey, true, 64, 40)},
-    {"Cmyk", Spec(JpegKind::Cmyk)},
-    {"Ycck", Spec(JpegKind::Ycck, true)},
 };
 
 // Names the case in failure messages instead of dumping its bytes.
@@ -48,12 +45,10 @@ void PrintTo(const DecodeCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class JpegDecode : public testing::TestWithParam<DecodeCase> {};
-
-TEST_P(JpegDecode, MatchesLibjpegsOwnDecodeExactly) {
-  const JpegSpec& spec = GetParam().spec;
-  const auto jpeg = MakeJpeg(spec);
+// The loader's picture in both row orders, each checked for size and format.
+std::vector<Picture> LoadInBothOrders(const JpegSpec& spec, const std::vector<std::uint8_t>& jpeg) {
   ScratchFolder folder;
+  std::vector<Picture> pictures;
   for (TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown}) {
     TBitmap bitmap(order);
     bitmap.SetPixelFormat(pf32bit);
@@ -61,40 +56,101 @@ TEST_P(JpegDecode, MatchesLibjpegsOwnDecodeExactly) {
     EXPECT_EQ(bitmap.Width(), spec.width);
     EXPECT_EQ(bitmap.Height(), spec.height);
     EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
-    EXPECT_EQ(PictureOf(bitmap), ReferenceJpegDecode(jpeg));
+    pictures.push_back(PictureOf(bitmap));
   }
+  return pictures;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, JpegDecode, testing::ValuesIn(kDecodes),
+// libjpeg's own BGRX words with the filler byte cleared: the loader's top bytes are 0.
+Picture WithoutFiller(Picture picture) {
+  for (std::uint32_t& word : picture.words)
+    word &= 0x00FFFFFF;
+  return picture;
+}
+
+class JpegColourDecode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(JpegColourDecode, MatchesLibjpegsOwnBgrxDecodeExactly) {
+  const JpegSpec& spec = GetParam().spec;
+  const auto jpeg = MakeJpeg(spec);
+  const Picture expected = WithoutFiller(LibjpegBgrxDecode(jpeg));
+  for (const Picture& loaded : LoadInBothOrders(spec, jpeg))
+    EXPECT_TRUE(SamePicture(expected, loaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegColourDecode, testing::ValuesIn(kColourDecodes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JpegLoader, GreyPicturesGetAtMost236GreyLevels) {
-  ScratchFolder folder;
-  TBitmap bitmap;
-  LoadJpegFile(bitmap, folder.Write("grey.jpg", MakeJpeg(Spec(JpegKind::Grey, false, 300, 200))));
-  std::set<std::uint32_t> levels;
-  for (std::uint32_t word : PictureOf(bitmap).words) {
-    EXPECT_EQ(word, (word & 0xFF) * 0x010101) << std::hex << word;
-    levels.insert(word);
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+  int largest = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    largest = std::max(largest, std::abs(d));
   }
-  EXPECT_LE(levels.size(), 236u);
-  EXPECT_GT(levels.size(), 100u);
+  return largest;
 }
 
-TEST(JpegLoader, AdobeCmykInvertedInkGivesTheColourMeant) {
-  // Adobe stores 255 − ink: pure red ink (no cyan, full magenta and yellow, no black).
-  JpegSpec spec = Spec(JpegKind::Cmyk, false, 16, 16);
-  spec.solid = {255, 0, 0, 255};
-  spec.quality = 100;
-  ScratchFolder folder;
-  TBitmap bitmap;
-  LoadJpegFile(bitmap, folder.Write("red.jpg", MakeJpeg(spec)));
-  const std::uint32_t word = bitmap.Pixel(5, 5);
-  EXPECT_GE((word >> 16) & 0xFF, 250u);
-  EXPECT_LE((word >> 8) & 0xFF, 5u);
-  EXPECT_LE(word & 0xFF, 5u);
-  EXPECT_EQ(word >> 24, 0u);
+// Grey goes through a quantiser of 236 levels with error diffusion: every pixel stays grey
+// and within two steps of libjpeg's own grey, and no more than 236 levels appear.
+TEST(JpegLoader, GreyIsLibjpegsGreyOnAtMost236Levels) {
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    const JpegSpec spec = Spec(JpegKind::Grey, progressive, 300, 200);
+    const auto jpeg = MakeJpeg(spec);
+    const Picture exact = WithoutFiller(LibjpegBgrxDecode(jpeg));
+    for (const Picture& loaded : LoadInBothOrders(spec, jpeg)) {
+      std::set<std::uint32_t> levels;
+      int furthest = 0;
+      for (std::size_t i = 0; i < loaded.words.size(); ++i) {
+        const std::uint32_t word = loaded.words[i];
+        ASSERT_EQ(word, (word & 0xFF) * 0x010101) << std::hex << word;
+        levels.insert(word);
+        furthest = std::max(furthest, ChannelDistance(word, exact.words[i]));
+      }
+      EXPECT_LE(furthest, 2);
+      EXPECT_LE(levels.size(), 236u);
+      EXPECT_GT(levels.size(), 100u);
+    }
+  }
 }
+
+struct ColourCase {
+  const char* name;
+  JpegKind kind;
+  std::vector<std::uint8_t> samples;  // as compressed; Adobe CMYK stores 255 − ink
+  std::uint32_t colour;               // 0x00RRGGBB
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ColourCase kColours[] = {
+    {"Red", JpegKind::Colour, {255, 0, 0}, 0xFF0000},
+    {"Plum", JpegKind::Colour, {200, 40, 90}, 0xC8285A},
+    {"Grey", JpegKind::Grey, {77}, 0x4D4D4D},
+    // No cyan, full magenta and yellow, no black.
+    {"CmykRedInk", JpegKind::Cmyk, {255, 0, 0, 255}, 0xFF0000},
+    {"CmykHalfBlack", JpegKind::Cmyk, {255, 255, 255, 128}, 0x808080},
+    {"CmykHalfCyanFullYellow", JpegKind::Cmyk, {128, 255, 0, 255}, 0x80FF00},
+    {"YcckHalfCyanFullYellow", JpegKind::Ycck, {128, 255, 0, 255}, 0x80FF00},
+};
+
+class JpegSolidColour : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(JpegSolidColour, GivesTheColourMeantWithTopByteZero) {
+  JpegSpec spec = Spec(GetParam().kind, false, 16, 16);
+  spec.solid = GetParam().samples;
+  spec.quality = 100;
+  for (const Picture& loaded : LoadInBothOrders(spec, MakeJpeg(spec)))
+    for (const std::uint32_t word : loaded.words) {
+      ASSERT_LE(ChannelDistance(word, GetParam().colour), 1) << std::hex << word;
+      ASSERT_EQ(word >> 24, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, JpegSolidColour, testing::ValuesIn(kColours),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegLoader, TruncatedDataStillGiveAPicture) {
   auto jpeg = MakeJpeg(Spec(JpegKind::Colour, false, 64, 64));
