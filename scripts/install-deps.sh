@@ -20,7 +20,7 @@ test_packages=(
 )
 dev_packages=(
   libbenchmark-dev
-  xvfb xauth imagemagick xdotool
+  xvfb xauth imagemagick xdotool openbox
 )
 with_tests=false
 for group in "$@"; do
