@@ -4,6 +4,7 @@
 
 #include "app/Unit1_form.h"
 #include "engine/expansion_unit.h"
+#include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/checked_size.h"
@@ -194,6 +195,8 @@ void TForm1::BitBtn3Click(TObject*) {
   const int height = CheckedScaledSide(SourceBitmap->Height(), k);
   // A result that no BMP file can hold could never be stored: refused before any work.
   CheckStorableAsBmp(width, height);
+  // The whole result against the pixel budget, beside its source, before any of it exists.
+  CheckEnlargementBudget(SourceBitmap->Width(), SourceBitmap->Height(), k);
   ResultBitmap->SetWidth(width);
   ResultBitmap->SetHeight(height);
   ClearPaintBox(PaintBox2);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/bitmap/pixel_budget.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 
@@ -38,10 +39,9 @@ void TBitmap::SetSize(int width, int height) {
     throw EInvalidArgument("Invalid bitmap size");
   if (width == width_ && height == height_)
     return;
+  CheckPixelBudget(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
   const std::size_t bytes =
       CheckedPixelBytes(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
-  if (bytes > MaxBitmapBytes())
-    throw EOutOfMemory();
   if (bytes > memory_.size()) {
     memory_ = PixelMemory(bytes);  // zeroed; the old block goes only once this one exists
   } else if (bytes > 0) {

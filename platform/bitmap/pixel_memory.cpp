@@ -1,16 +1,13 @@
 #include "platform/bitmap/pixel_memory.h"
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "platform/core/checked_size.h"
@@ -20,30 +17,6 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kCacheLine = 64;
-
-// MemAvailable plus SwapFree from /proc/meminfo, in bytes; the largest size_t where it
-// cannot be read.
-std::size_t SystemMemoryAvailable() {
-  std::FILE* file = std::fopen("/proc/meminfo", "r");
-  if (!file)
-    return std::numeric_limits<std::size_t>::max();
-  unsigned long long available_kib = 0, swap_free_kib = 0;
-  bool found = false;
-  char line[256];
-  while (std::fgets(line, sizeof line, file)) {
-    unsigned long long kib = 0;
-    if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
-      available_kib = kib;
-      found = true;
-    } else if (std::sscanf(line, "SwapFree: %llu kB", &kib) == 1) {
-      swap_free_kib = kib;
-    }
-  }
-  std::fclose(file);
-  if (!found)
-    return std::numeric_limits<std::size_t>::max();
-  return CheckedMul(static_cast<std::size_t>(available_kib + swap_free_kib), 1024);
-}
 
 void TouchEveryPage(void* block, std::size_t bytes) {
   static const std::size_t page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -71,19 +44,6 @@ void* MapAligned(std::size_t length) {
 }
 
 }  // namespace
-
-std::size_t MaxBitmapBytes() {
-  std::size_t limit = SystemMemoryAvailable();
-  rlimit address_space{};
-  if (getrlimit(RLIMIT_AS, &address_space) == 0 && address_space.rlim_cur != RLIM_INFINITY) {
-    limit = std::min<std::size_t>(limit, address_space.rlim_cur);
-  }
-#ifdef BITMAP_EXPANSION_MAX_BITMAP_BYTES
-  // Fuzzing builds run under a small memory budget of their own.
-  limit = std::min<std::size_t>(limit, BITMAP_EXPANSION_MAX_BITMAP_BYTES);
-#endif
-  return limit;
-}
 
 PixelMemory::PixelMemory(std::size_t bytes) {
   if (bytes == 0)

@@ -30,7 +30,3 @@ class PixelMemory {
   bool mapped_ = false;  // from mmap (munmap it) rather than calloc (free it)
 };
 
-// Largest number of bytes the layer will allocate for one bitmap: the memory the system can
-// still hand out and the process's address-space limit, so that a picture claiming more
-// fails cleanly with "Out of memory" instead of waking the system's out-of-memory killer.
-std::size_t MaxBitmapBytes();

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/bitmap/pixel_memory.h"
+#include "platform/bitmap/pixel_budget.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 
@@ -25,8 +25,7 @@ namespace {
 std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size) {
   // A file held in memory gets no more than a picture may: an endless stream (a device, a
   // pipe) ends in "Out of memory" rather than in the system's out-of-memory killer.
-  if (size > MaxBitmapBytes())
-    throw EOutOfMemory();
+  CheckMemoryBudget(size);
   std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
   if (!data)
     throw EOutOfMemory();

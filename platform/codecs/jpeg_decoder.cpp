@@ -10,6 +10,7 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+#include "platform/bitmap/pixel_budget.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -105,7 +106,7 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
   // memory. libjpeg's own buffers, which a progressive picture needs whole, stay within
   // what the layer allows a bitmap.
   const long memory_limit = static_cast<long>(
-      std::min<std::size_t>(MaxBitmapBytes(), static_cast<std::size_t>(LONG_MAX)));
+      std::min<std::size_t>(MemoryBudgetBeside(0), static_cast<std::size_t>(LONG_MAX)));
   jpeg_decompress_struct info{};
   const DecompressorGuard guard{&info};
   ErrorTrap trap{};

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <cstdlib>
+
 #include "engine/expansion_unit.h"
 #include "platform/codecs/picture_files.h"
 #include "tests/app/picture_fixtures.h"
@@ -334,4 +336,19 @@ TEST_F(GoTest, AResultNoBmpFileCanHoldIsRefusedBeforeTheWork) {
   Click(Form1->BitBtn2);
   EXPECT_EQ(Form1->msglabel->Caption(), "no result to store");
   EXPECT_EQ(dialogs_shown, 2);
+}
+
+// "GO" checks the whole result, beside its source, against the pixel budget before it sizes
+// the result: 200 × 200 (160,000 bytes) fits two-fold in 1 MiB but not three-fold.
+TEST_F(GoTest, ResultOverThePixelBudgetIsOutOfMemoryBeforeItIsSized) {
+  ::setenv("BITMAP_EXPANSION_PIXEL_BUDGET", "1M", 1);
+  Load(200, 200);
+  Go(2);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(ResultBitmap->Width(), 400);
+  Go(3);
+  ::unsetenv("BITMAP_EXPANSION_PIXEL_BUDGET");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Out of memory.");
+  EXPECT_NE(ResultBitmap->Width(), 600);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -282,6 +283,22 @@ TEST_F(BitmapExpandProgram, RefusesAResultNoBmpFileCanHold) {
             "bitmap-expand: A BMP file of 32769 x 32769 pixels would take 4295229498 bytes; "
             "the format holds at most 4294967295.\n");
   EXPECT_FALSE(fs::exists(Path("out.bmp")));
+}
+
+// The factor is known before the file is read: a picture that fits the pixel budget but
+// whose enlargement beside it does not is refused before it is loaded, and nothing is written.
+TEST_F(BitmapExpandProgram, PixelBudgetCountsTheEnlargementBeforeLoading) {
+  const fs::path input = Path("a.bmp"), output = Path("b.bmp");
+  StoreBmpFile(Picture(200, 200, 0), input);  // 160,000 bytes of pixels
+  ::setenv("BITMAP_EXPANSION_PIXEL_BUDGET", "1M", 1);
+  const ProgramRun two_fold = RunProgram(kProgram, {"--factor", "2", input, output});  // 800 KB
+  EXPECT_EQ(two_fold.exit_status, 0) << two_fold.standard_error;
+  fs::remove(output);
+  const ProgramRun three_fold = RunProgram(kProgram, {"--factor", "3", input, output});  // 1.6 MB
+  ::unsetenv("BITMAP_EXPANSION_PIXEL_BUDGET");
+  EXPECT_EQ(three_fold.exit_status, 1);
+  EXPECT_EQ(three_fold.standard_error, "bitmap-expand: Out of memory.\n");
+  EXPECT_FALSE(fs::exists(output));
 }
 
 // The other extension is refused before anything is read: even a missing file says so.

@@ -2,7 +2,9 @@
 # The batch tool on hostile files under a capped address space (ulimit -v) and a time
 # limit: files claiming more pixels than the cap allows end with exit status 1 and "Out of
 # memory", never a signal or the system's out-of-memory killer; the others end in a picture
-# or their reader's clear error.
+# or their reader's clear error. Then small files claiming pictures that a desktop could
+# hold but whose enlargement is over the pixel budget, under an address space larger than
+# the budget, so that the budget itself refuses them.
 #   hostile_files_test.sh PROGRAM FOLDER
 set -uo pipefail
 program=$1
@@ -16,10 +18,13 @@ expected=(
   "colour-table-longer-than-file.bmp:bitmap-expand: Stream read error."
   "fits-but-not-its-enlargement.bmp:bitmap-expand: Out of memory."
   "huge-1bit-both-sides.bmp:bitmap-expand: Out of memory."
+  "huge-1bit-16000.bmp:bitmap-expand: Out of memory."
   "huge-1bit-one-row.bmp:bitmap-expand: Out of memory."
   "huge-24bit.bmp:bitmap-expand: Out of memory."
   # The bitmap fits; libjpeg's own buffers for the progressive picture do not.
   "jpeg-coefficients-beyond-limit.jpg:bitmap-expand: JPEG error #54.|bitmap-expand: Out of memory."
+  "jpeg-16000.jpg:bitmap-expand: Out of memory."
+  "jpeg-30000.jpg:bitmap-expand: Out of memory."
   "jpeg-huge-claim.jpg:bitmap-expand: Out of memory."
   "jpeg-large-claim.jpg:bitmap-expand: Out of memory."
   "jpeg-many-scans-large.jpg:bitmap-expand: JPEG error #16."
@@ -30,19 +35,32 @@ expected=(
   "palette-indices-beyond-table.bmp:picture"
   "rle4-literals-past-everything.bmp:picture"
   "rle8-deltas-everywhere.bmp:picture"
+  "rle8-16000.bmp:bitmap-expand: Out of memory."
   "rle8-huge.bmp:bitmap-expand: Out of memory."
   "row-over-32-bits.bmp:bitmap-expand: Out of memory."
   "width-one-height-huge.bmp:bitmap-expand: Out of memory."
 )
 
+# 16000 × 16000 (1 GB) enlarged two-fold holds 5 GB; 30000 × 30000 holds 3.6 GB alone.
+over_budget=(
+  "huge-1bit-16000.bmp:bitmap-expand: Out of memory."
+  "rle8-16000.bmp:bitmap-expand: Out of memory."
+  "jpeg-16000.jpg:bitmap-expand: Out of memory."
+  "jpeg-30000.jpg:bitmap-expand: Out of memory."
+)
+budget_memory_mb=$((8 * 1024))
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
-for entry in "${expected[@]}"; do
+run=0
+check() {
+  local limit_mb=$1 entry=$2
   name=${entry%%:*}
   want=${entry#*:}
+  run=$((run + 1))
   (
-    ulimit -v $((memory_mb * 1024))
+    ulimit -v $((limit_mb * 1024))
     exec timeout -k 2 "$seconds" "$program" "$folder/$name" "$scratch/out.bmp"
   ) >/dev/null 2>"$scratch/stderr"
   status=$?
@@ -55,8 +73,17 @@ for entry in "${expected[@]}"; do
   elif [ $status -ne 1 ] || [[ "|$want|" != *"|$got|"* ]]; then
     echo "FAIL $name: exit status $status, \"$got\"; expected 1, \"$want\""
     failures=$((failures + 1))
+  elif [ -e "$scratch/out.bmp" ]; then
+    echo "FAIL $name: \"$got\", yet a file was written"
+    failures=$((failures + 1))
   fi
   rm -f "$scratch/out.bmp"
+}
+for entry in "${expected[@]}"; do
+  check $memory_mb "$entry"
 done
-echo "${#expected[@]} hostile files under ${memory_mb} MB, $failures failures"
+for entry in "${over_budget[@]}"; do
+  check $budget_memory_mb "$entry"
+done
+echo "$run runs of hostile files, $failures failures"
 [ $failures -eq 0 ]

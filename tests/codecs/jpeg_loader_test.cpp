@@ -1,6 +1,5 @@
 // The JPEG loader against libjpeg's own BGRX decode and against solid colours, and its errors.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,31 +214,12 @@ TEST(JpegLoader, HeaderClaimingMorePixelsThanMemoryIsOutOfMemory) {
   }
   ScratchFolder folder;
   const std::string path = folder.Write("huge.jpg", jpeg);
-  const auto load_keeps_bitmap = [&] {
-    TBitmap bitmap;
-    bitmap.SetSize(3, 2);
-    try {
-      LoadJpegFile(bitmap, path);
-    } catch (const EOutOfMemory&) {
-      return bitmap.Width() == 3 && bitmap.Height() == 2;
-    }
-    return false;
-  };
-  if (MaxBitmapBytes() < 65500ull * 65500 * 4) {
-    EXPECT_TRUE(load_keeps_bitmap());
-    return;
-  }
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "this machine could hold the picture, and the sanitizer needs its address space";
-#else
-  // A machine that could hold it: the same in a process whose address space is capped.
-  const auto capped_load = [&] {
-    const rlimit limit{rlim_t{4} << 30, rlim_t{4} << 30};
-    ::setrlimit(RLIMIT_AS, &limit);
-    std::_Exit(load_keeps_bitmap() ? 0 : 1);
-  };
-  EXPECT_EXIT(capped_load(), testing::ExitedWithCode(0), "");
-#endif
+  // Over the pixel budget, whatever the machine: refused from the header, bitmap untouched.
+  TBitmap bitmap;
+  bitmap.SetSize(3, 2);
+  EXPECT_THROW(LoadJpegFile(bitmap, path), EOutOfMemory);
+  EXPECT_EQ(bitmap.Width(), 3);
+  EXPECT_EQ(bitmap.Height(), 2);
 }
 
 TEST(JpegLoader, MissingFileCannotBeOpened) {
