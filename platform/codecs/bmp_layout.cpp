@@ -198,7 +198,11 @@ BmpLayout ParseBmpLayout(ByteSource& file) {
   layout.data_offset = std::min(data_offset, size);
   const std::size_t available = size > layout.data_offset ? size - layout.data_offset : 0;
   std::size_t wanted = core ? 0 : info.image_size;
-  if (wanted == 0) {
+  if (wanted == 0 && run_length) {
+    // Runs can take more bytes than the rows they decode to: the file bounds them, not
+    // the picture's uncompressed size.
+    wanted = available;
+  } else if (wanted == 0) {
     // Saturates: a claim beyond what any file can hold is cut to the file anyway.
     std::size_t product = 0;
     if (__builtin_mul_overflow(BmpRowBytes(layout.width, layout.bits_per_pixel),

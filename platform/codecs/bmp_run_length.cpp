@@ -14,6 +14,8 @@ class RunLengthCanvas {
   }
 
   bool Done() const { return y_ >= height_; }
+  // Pixels left in the row before x passes its end.
+  unsigned Room() const { return static_cast<unsigned>(width_ - x_); }
 
   void Put(unsigned index) {
     if (x_ < width_)
@@ -26,6 +28,9 @@ class RunLengthCanvas {
     ++y_;
     SelectRow();
   }
+
+  // Passes over pixels that fall beyond the row's end, all in one step.
+  void Skip(unsigned steps) { Advance(steps); }
 
   void Move(unsigned right, unsigned up) {
     Advance(right);
@@ -69,9 +74,11 @@ void DecodeBmpRunLength(TBitmap& picture, const BmpLayout& layout, const std::ui
     pos += 2;
     if (count > 0) {
       // A run: one index, or in 4-bit data two indices taken in turn.
-      for (unsigned i = 0; i < count; ++i) {
+      const unsigned drawn = std::min(count, canvas.Room());
+      for (unsigned i = 0; i < drawn; ++i) {
         canvas.Put(four_bits ? (i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
       }
+      canvas.Skip(count - drawn);
       continue;
     }
     switch (code) {
@@ -90,13 +97,17 @@ void DecodeBmpRunLength(TBitmap& picture, const BmpLayout& layout, const std::ui
         // A literal run of `code` indices, padded to a whole number of 16-bit words.
         const std::size_t bytes = four_bits ? (code + 1) / 2 : code;
         const std::size_t available = std::min(bytes, size - pos);
-        for (unsigned i = 0; i < code; ++i) {
+        const unsigned drawn = std::min(code, canvas.Room());
+        for (unsigned i = 0; i < drawn; ++i) {
           const std::size_t byte = four_bits ? i / 2 : i;
           if (byte >= available)
             return;  // the data end inside the run
           const unsigned value = data[pos + byte];
           canvas.Put(four_bits ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
         }
+        if (available < bytes)
+          return;
+        canvas.Skip(code - drawn);
         pos += std::min(bytes + bytes % 2, size - pos);
         break;
       }

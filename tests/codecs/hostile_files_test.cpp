@@ -298,6 +298,13 @@ const BmpCase kBmpCases[] = {
      },
      {},
      "Out of memory"},
+    {"OverThePixelBudgetAtOneBit",
+     [] {
+       // 40000 × 40000: 6.4 GB of pixels, over the budget on any machine.
+       return Indexed(1, 40000, 40000, {kRed, kGreen}, {0xFF, 0, 0, 0});
+     },
+     {},
+     "Out of memory"},
     {"RowSizeOverflowing32BitsWithImageSizeZero",
      [] {
        // 0x7FFFFFFF pixels of 32 bits: a row of 8 GB, the whole picture far beyond memory.
@@ -391,6 +398,26 @@ const BmpCase kBmpCases[] = {
        return Indexed(4, 4, 1, {kRed, kGreen, kBlue}, {0, 4, 0x12}, 2);
      },
      {{kGreen, kBlue, 0, 0}}},
+    {"RunLengthWithImageSizeZeroIsReadToTheFilesEnd",
+     [] {
+       // 24 bytes of one-pixel runs for 12 pixels, whose uncompressed rows are 12 bytes.
+       return Bmp([](BmpBuilder& f) {
+         f.width = 4;
+         f.height = 3;
+         f.bits_per_pixel = 8;
+         f.compression = 1;
+         f.colors_used = 3;
+         f.palette = {kRed, kGreen, kBlue};
+         f.image_size = 0;
+         f.pixels = {1, 0, 1, 1, 1, 2, 1, 0, 0, 0, 1, 1, 1, 2, 1, 0, 1, 1, 0, 0, 2, 2, 2, 1, 0, 1};
+       });
+     },
+     {{kBlue, kBlue, kGreen, kGreen}, {kGreen, kBlue, kRed, kGreen}, {kRed, kGreen, kBlue, kRed}}},
+    {"RunLengthFourRunPastTheRowKeepsItsAlternation",
+     [] {
+       return Indexed(4, 3, 2, {kRed, kGreen, kBlue}, {255, 0x12, 0, 0, 2, 0x20, 0, 1}, 2);
+     },
+     {{kBlue, kRed, 0}, {kGreen, kBlue, kGreen}}},
     {"RunLengthDataOnlyAnEndMark",
      [] {
        return RunLength8(2, 2, {0, 1});
