@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -44,14 +45,18 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A hidden name of its own beside the target.
+std::string TemporaryName(const std::string& target) {
+  static std::mt19937_64 random{std::random_device{}()};
+  return FolderOf(target) + "/." + NameOf(target).substr(0, 200) + "." +
+         std::to_string(random() % 1000000000) + ".tmp";
+}
+
 // Opens a new file beside the target under a hidden name of its own. The kernel applies
 // the umask to the mode, as for any new file.
-int OpenTemporary(const std::string& target, std::string& temporary) {
-  const std::string stem = FolderOf(target) + "/." + NameOf(target).substr(0, 200) + ".";
-  std::random_device seed;
-  std::mt19937_64 random(seed());
+int OpenNamedTemporary(const std::string& target, std::string& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = stem + std::to_string(random() % 1000000000) + ".tmp";
+    temporary = TemporaryName(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST)
       return fd;
@@ -59,9 +64,79 @@ int OpenTemporary(const std::string& target, std::string& temporary) {
   return -1;
 }
 
+// An unnamed file in the target's folder, or -1 where the file system has none (or where
+// /proc, through which it is linked, is missing).
+int OpenUnnamedTemporary(const std::string& target) {
+  if (::access("/proc/self/fd", X_OK) != 0)
+    return -1;
+  return ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// The named temporary that a terminating signal removes before it ends the process.
+char pending_name[PATH_MAX + 256];
+volatile std::sig_atomic_t name_pending = 0;
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void RemovePendingNameAndEnd(int signal) {
+  if (name_pending)
+    ::unlink(pending_name);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Gives the unnamed file `fd` the hidden name `temporary` beside the target.
+bool LinkUnnamed(int fd, const std::string& target, std::string& temporary) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = TemporaryName(target);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(ResolvedTarget(path)) {
+// While it lives, the ending signals whose action is to end the process remove `name`
+// first; signals that are ignored or handled elsewhere keep their handlers.
+class PendingName {
+ public:
+  explicit PendingName(const std::string& name) {
+    if (name.empty() || name.size() >= sizeof pending_name)
+      return;
+    std::memcpy(pending_name, name.c_str(), name.size() + 1);
+    name_pending = 1;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      struct sigaction current {};
+      ::sigaction(kEndingSignals[i], nullptr, &current);
+      if (current.sa_handler != SIG_DFL)
+        continue;
+      struct sigaction removing {};
+      removing.sa_handler = RemovePendingNameAndEnd;
+      sigemptyset(&removing.sa_mask);
+      installed_[i] = ::sigaction(kEndingSignals[i], &removing, nullptr) == 0;
+    }
+  }
+  ~PendingName() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      if (installed_[i])
+        std::signal(kEndingSignals[i], SIG_DFL);
+    }
+    name_pending = 0;
+  }
+  PendingName(const PendingName&) = delete;
+  PendingName& operator=(const PendingName&) = delete;
+
+ private:
+  bool installed_[std::size(kEndingSignals)] = {};
+};
+
+ReplacingFile::ReplacingFile(const std::string& path, Temporary temporary)
+    : path_(path), target_(ResolvedTarget(path)) {
+  // A write over the file-size limit then fails as any other write does.
+  std::signal(SIGXFSZ, SIG_IGN);
   struct stat existing {};
   const bool exists = ::stat(target_.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode))
@@ -75,12 +150,18 @@ ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(Res
   // Renaming would replace even a file that may not be written: refuse it as opening would.
   if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
     ThrowCreateError(path_, errno);
-  fd_ = OpenTemporary(target_, temporary_);
+  if (temporary == Temporary::UnnamedWherePossible)
+    fd_ = OpenUnnamedTemporary(target_);
+  unnamed_ = fd_ >= 0;
+  if (!unnamed_)
+    fd_ = OpenNamedTemporary(target_, temporary_);
   if (fd_ < 0) {
     const int error = errno;
     temporary_.clear();
     ThrowCreateError(path_, error);
   }
+  if (!unnamed_)
+    pending_ = std::make_unique<PendingName>(temporary_);
   if (exists) {
     // The replaced file's owner (settable by root only) and permission bits carry over;
     // where the owner cannot be kept the new file is simply ours.
@@ -110,7 +191,7 @@ void ReplacingFile::Write(const void* bytes, std::size_t count) {
 }
 
 void ReplacingFile::Commit() {
-  if (temporary_.empty()) {
+  if (temporary_.empty() && !unnamed_) {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
@@ -120,6 +201,15 @@ void ReplacingFile::Commit() {
   }
   if (::fsync(fd_) != 0)
     ThrowWriteError();
+  if (unnamed_) {
+    // Named only now, for the moment until the rename; a signal then still removes it.
+    if (!LinkUnnamed(fd_, target_, temporary_)) {
+      const int error = errno;
+      temporary_.clear();
+      ThrowCreateError(path_, error);
+    }
+    pending_ = std::make_unique<PendingName>(temporary_);
+  }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0)
@@ -127,6 +217,7 @@ void ReplacingFile::Commit() {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0)
     ThrowCreateError(path_, errno);
   committed_ = true;
+  pending_.reset();
   // Makes the rename itself durable; a folder that cannot be synced loses nothing now.
   const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {

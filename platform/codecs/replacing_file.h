@@ -1,18 +1,33 @@
 #pragma once
-// A file written under a temporary name in its target's folder and renamed over the target
-// only once complete: a store that fails part way leaves the earlier file as it was.
+// A file written apart in its target's folder and put over the target only once complete:
+// a store that fails part way leaves the earlier file as it was, and no end of the store
+// leaves a temporary file behind. The file is written unnamed (O_TMPFILE), which the
+// system removes whatever ends the process, and given a name only when complete; where the
+// file system cannot do that, it is written under a hidden temporary name, which SIGTERM,
+// SIGINT and SIGHUP during the store remove before the process ends. SIGXFSZ is ignored, so
+// that a write over the file-size limit fails with "Stream write error" instead of
+// killing the process.
 
 #include <cstddef>
+#include <memory>
 #include <string>
+
+class PendingName;
 
 class ReplacingFile {
  public:
+  enum class Temporary {
+    UnnamedWherePossible,
+    Named,  // what file systems without O_TMPFILE get; for tests of that path
+  };
+
   // Creates the temporary file. A new file gets the usual permissions (0666 less the umask),
   // a replaced one keeps its permission bits. A target that exists but is no regular file
   // (a device, a pipe) is written in place. Errors: EFCreateError ("Cannot create file
   // "%s". %s", naming `path` and the system's text), also for a target that may not be
   // written.
-  explicit ReplacingFile(const std::string& path);
+  explicit ReplacingFile(const std::string& path,
+                         Temporary temporary = Temporary::UnnamedWherePossible);
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   // Removes the temporary file unless Commit succeeded.
@@ -27,7 +42,9 @@ class ReplacingFile {
  private:
   std::string path_;       // as the user named it, for messages
   std::string target_;     // the file replaced (a symbolic link's target)
-  std::string temporary_;  // empty when writing in place
+  std::string temporary_;  // the named temporary; empty when unnamed or writing in place
+  bool unnamed_ = false;   // an O_TMPFILE file, linked into place by Commit
   int fd_ = -1;
   bool committed_ = false;
+  std::unique_ptr<PendingName> pending_;  // removes the named temporary on SIGTERM and the like
 };

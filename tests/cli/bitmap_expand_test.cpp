@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -299,6 +300,25 @@ TEST_F(BitmapExpandProgram, PixelBudgetCountsTheEnlargementBeforeLoading) {
   EXPECT_EQ(three_fold.exit_status, 1);
   EXPECT_EQ(three_fold.standard_error, "bitmap-expand: Out of memory.\n");
   EXPECT_FALSE(fs::exists(output));
+}
+
+// Under a file-size limit (ulimit -f) the store fails as a full disk does, instead of the
+// process being killed by SIGXFSZ, and leaves the earlier file and no temporary.
+TEST_F(BitmapExpandProgram, FileSizeLimitIsAStreamWriteError) {
+  const fs::path input = Path("a.bmp"), output = Path("b.bmp");
+  StoreBmpFile(Picture(100, 100, 0), input);  // 40 KB in, 160 KB out
+  WriteFileText(output, "earlier");
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 16 * 1024;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const ProgramRun run = RunProgram(kProgram, {input, output});
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_error, "bitmap-expand: Stream write error.\n");
+  EXPECT_EQ(ReadFileText(output), "earlier");
+  EXPECT_EQ(folder_.Names().size(), 2u);
 }
 
 // The other extension is refused before anything is read: even a missing file says so.

@@ -3,12 +3,16 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/replacing_file.h"
 #include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/exception.h"
 #include "tests/support/picture.h"
@@ -200,6 +204,51 @@ TEST(BmpStore, StoreThatStopsPartWayKeepsTheEarlierFile) {
   }
   EXPECT_EQ(ReadWholeFile(path), earlier);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bmp"});
+}
+
+// A store ended by SIGTERM part way, in a process of its own: the earlier file stays and
+// nothing else is left in the folder, whether the file was written unnamed or, as on file
+// systems without unnamed files, under a hidden name.
+class StoreEndedBySignal : public testing::TestWithParam<ReplacingFile::Temporary> {};
+
+TEST_P(StoreEndedBySignal, LeavesTheEarlierFileAndNoTemporary) {
+  ScratchFolder folder;
+  const std::vector<std::uint8_t> earlier(500, 9);
+  const std::string path = folder.Write("kept.bmp", earlier);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplacingFile file(path, GetParam());
+    const std::vector<std::uint8_t> part(100000, 7);
+    file.Write(part.data(), part.size());
+    ::raise(SIGTERM);
+    std::_Exit(3);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadWholeFile(path), earlier);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, StoreEndedBySignal,
+                         testing::Values(ReplacingFile::Temporary::UnnamedWherePossible,
+                                         ReplacingFile::Temporary::Named),
+                         [](const auto& info) {
+                           return info.param == ReplacingFile::Temporary::Named ? "Named"
+                                                                                : "Unnamed";
+                         });
+
+TEST(BmpStore, NamedTemporaryIsStoredAsTheUnnamedOneIs) {
+  ScratchFolder folder;
+  const std::string path = folder.File("named.bmp");
+  {
+    ReplacingFile file(path, ReplacingFile::Temporary::Named);
+    file.Write("BM", 2);
+    file.Commit();
+  }
+  EXPECT_EQ(ReadFileText(path), "BM");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"named.bmp"});
 }
 
 TEST(BmpStore, FolderThatCannotHoldFilesNamesTheChosenFile) {
