@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The batch tool on hostile files under a capped address space (ulimit -v) and a time
 # limit: files claiming more pixels than the cap allows end with exit status 1 and "Out of
-# memory", never a signal or the system's out-of-memory killer; the others end in a picture
-# or their reader's clear error. Then small files claiming pictures that a desktop could
+# memory" (or, where the result could never be stored, the message naming its size, from the
+# header alone), never a signal or the system's out-of-memory killer; the others end in a
+# picture or their reader's clear error. Then small files claiming pictures that a desktop could
 # hold but whose enlargement is over the pixel budget, under an address space larger than
 # the budget, so that the budget itself refuses them.
 #   hostile_files_test.sh PROGRAM FOLDER
@@ -14,18 +15,18 @@ seconds=20
 
 # file: the expected first line of the error output (alternatives split by "|"), or "picture"
 expected=(
-  "bitfields-huge.bmp:bitmap-expand: Out of memory."
+  "bitfields-huge.bmp:bitmap-expand: A BMP file of 60000 x 60000 pixels would take 14400000054 bytes; the format holds at most 4294967295."
   "colour-table-longer-than-file.bmp:bitmap-expand: Stream read error."
   "fits-but-not-its-enlargement.bmp:bitmap-expand: Out of memory."
   "huge-1bit-both-sides.bmp:bitmap-expand: Out of memory."
   "huge-1bit-16000.bmp:bitmap-expand: Out of memory."
   "huge-1bit-one-row.bmp:bitmap-expand: Out of memory."
-  "huge-24bit.bmp:bitmap-expand: Out of memory."
+  "huge-24bit.bmp:bitmap-expand: A BMP file of 80000 x 80000 pixels would take 25600000054 bytes; the format holds at most 4294967295."
   # The bitmap fits; libjpeg's own buffers for the progressive picture do not.
   "jpeg-coefficients-beyond-limit.jpg:bitmap-expand: JPEG error #54.|bitmap-expand: Out of memory."
   "jpeg-16000.jpg:bitmap-expand: Out of memory."
-  "jpeg-30000.jpg:bitmap-expand: Out of memory."
-  "jpeg-huge-claim.jpg:bitmap-expand: Out of memory."
+  "jpeg-30000.jpg:bitmap-expand: A BMP file of 60000 x 60000 pixels would take 14400000054 bytes; the format holds at most 4294967295."
+  "jpeg-huge-claim.jpg:bitmap-expand: A BMP file of 120000 x 120000 pixels would take 57600000054 bytes; the format holds at most 4294967295."
   "jpeg-large-claim.jpg:bitmap-expand: Out of memory."
   "jpeg-many-scans-large.jpg:bitmap-expand: JPEG error #16."
   "jpeg-many-scans.jpg:bitmap-expand: JPEG error #16."
@@ -36,17 +37,16 @@ expected=(
   "rle4-literals-past-everything.bmp:picture"
   "rle8-deltas-everywhere.bmp:picture"
   "rle8-16000.bmp:bitmap-expand: Out of memory."
-  "rle8-huge.bmp:bitmap-expand: Out of memory."
+  "rle8-huge.bmp:bitmap-expand: A BMP file of 40000 x 40000 pixels would take 6400000054 bytes; the format holds at most 4294967295."
   "row-over-32-bits.bmp:bitmap-expand: Out of memory."
   "width-one-height-huge.bmp:bitmap-expand: Out of memory."
 )
 
-# 16000 × 16000 (1 GB) enlarged two-fold holds 5 GB; 30000 × 30000 holds 3.6 GB alone.
+# 16000 × 16000 (1 GB) enlarged two-fold: a 4 GB file a BMP can hold, but 5 GB of pixels.
 over_budget=(
   "huge-1bit-16000.bmp:bitmap-expand: Out of memory."
   "rle8-16000.bmp:bitmap-expand: Out of memory."
   "jpeg-16000.jpg:bitmap-expand: Out of memory."
-  "jpeg-30000.jpg:bitmap-expand: Out of memory."
 )
 budget_memory_mb=$((8 * 1024))
 
