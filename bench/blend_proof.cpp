@@ -1,8 +1,8 @@
-// One-off exhaustive proof that the fast three-fold blends equal the extended-precision ones:
-// every one of the 65,536 two-weight inputs and every one of the 2^32 four-weight inputs
-// (0.36·a + 0.23·b + 0.23·c + 0.18·d; the four four-weight words of a cell are this formula
-// with their pixels in other places, so it covers them all). Run by hand; exits non-zero on
-// any difference.
+// Exhaustive proof that the fast three-fold blends equal the extended-precision ones: the
+// kernels' own FastTwoWeight and FastFourWeight on every one of the 65,536 two-weight inputs
+// and every one of the 2^32 four-weight inputs (0.36·a + 0.23·b + 0.23·c + 0.18·d; the four
+// four-weight words of a cell are this formula with their pixels in other places, so it
+// covers them all). Runs among the tests, labelled slow; exits non-zero on any difference.
 //
 // The extended-precision side is computed here as the engine's straightforward routines do
 // (long double on the x87 unit, each product and each sum rounded to 64 bits, the sum rounded
@@ -38,12 +38,6 @@ ExtendedFloat ExtendedFirstThree(unsigned a, unsigned b, unsigned c) {
   ExtendedFloat sum = kWeightNearest4 * static_cast<ExtendedFloat>(a);
   sum = sum + kWeightAdjacent4 * static_cast<ExtendedFloat>(b);
   return sum + kWeightAdjacent4 * static_cast<ExtendedFloat>(c);
-}
-
-float FastFirstThree(unsigned a, unsigned b, unsigned c) {
-  float sum = kFastNearest4 * static_cast<float>(a);
-  sum = sum + kFastAdjacent4 * static_cast<float>(b);
-  return sum + kFastAdjacent4 * static_cast<float>(c);
 }
 
 bool IsDecimalTie(unsigned a, unsigned b, unsigned c, unsigned d) {
@@ -95,11 +89,10 @@ FourWeightTally CheckFourWeight(unsigned part, unsigned threads) {
     for (unsigned b = 0; b < 256; ++b)
       for (unsigned c = 0; c < 256; ++c) {
         const ExtendedFloat extended_three = ExtendedFirstThree(a, b, c);
-        const float fast_three = FastFirstThree(a, b, c);
         for (unsigned d = 0; d < 256; ++d) {
           const int extended =
               ExtendedRound(extended_three + kWeightFarthest4 * static_cast<ExtendedFloat>(d));
-          const int fast = RoundToNearestEven(fast_three + kFastFarthest4 * static_cast<float>(d));
+          const int fast = FastFourWeight(a, b, c, d);
           if (extended != fast) {
             if (++tally.mismatches <= 10)
               std::printf("  four-weight mismatch: %u %u %u %u: extended %d, fast %d\n", a, b, c, d,
