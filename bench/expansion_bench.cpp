@@ -136,12 +136,12 @@ void Enlarge(benchmark::State& state, SourceSize size, int factor, Routine routi
 template <KernelSet kSet>
 void FastPasses2x(TBitmap& destination, const TBitmap& source) {
   const ExpansionPlanes planes = AccessPlanes(destination, source, 2);
-  FastExpand2xPassesWith(planes, RowKernelsOf(kSet), PassThreadsFor(ByteCount(destination)));
+  FastExpand2xPassesWith(planes, RowKernelsOf(kSet), PublicPassOptions(ByteCount(destination)));
 }
 template <KernelSet kSet>
 void FastPasses3x(TBitmap& destination, const TBitmap& source) {
   const ExpansionPlanes planes = AccessPlanes(destination, source, 3);
-  FastExpand3xPassesWith(planes, RowKernelsOf(kSet), PassThreadsFor(ByteCount(destination)));
+  FastExpand3xPassesWith(planes, RowKernelsOf(kSet), PublicPassOptions(ByteCount(destination)));
 }
 
 struct KernelSetRoutines {

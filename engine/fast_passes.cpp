@@ -4,7 +4,8 @@
 // left-hand column, the last rows and columns) are written here directly with the words they
 // end up with.
 //
-// Two ways to the destination. Narrow pictures, whose rows lie one after another in memory,
+// Three ways to the destination. Small pictures, which stay in the caches, are written in place
+// with plain stores. Narrow pictures, whose rows lie one after another in memory,
 // have each row pair's destination rows built in a buffer in the first-level cache and
 // streamed on as one run of words per thread: a line that two rows share is streamed whole,
 // and per-row set-up is a few words' worth. Wide rows are written row by row, streamed by the
@@ -257,6 +258,24 @@ void DirectPairs(const SourcePlane& source, unsigned threads, Pair pair) {
   });
 }
 
+// Destinations of this size or less stay in the caches: streaming stores would only send them
+// away, and the fence that ends streaming costs more than such a picture's arithmetic. Their
+// rows are written in place with plain stores.
+constexpr std::size_t kCachedBytes = std::size_t{256} << 10;
+
+void CachedPlainRow2x(Word* destination, const Word* s, std::size_t cells,
+                      const FastRowKernels& kernels) {
+  kernels.plain_cells_2x(destination, s, cells);
+  destination[2 * cells] = destination[2 * cells + 1] = s[cells];
+}
+
+void CachedPlainRow3x(Word* destination, const Word* s, std::size_t cells,
+                      const FastRowKernels& kernels) {
+  destination[0] = s[0];
+  kernels.plain_cells_3x(destination + 1, s, cells);
+  destination[3 * cells + 1] = destination[3 * cells + 2] = s[cells];
+}
+
 // Below this much destination per thread, waking another thread costs more than it saves.
 constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
 
@@ -266,19 +285,31 @@ std::size_t DestinationBytes(const ExpansionPlanes& planes) {
 
 }  // namespace
 
-unsigned PassThreadsFor(std::size_t bytes) {
+PassOptions PublicPassOptions(std::size_t bytes) {
+  // As many threads as the runtime offers (OMP_NUM_THREADS limits them), but none that would
+  // have less than its share to do.
   const std::size_t most = bytes / kBytesPerThread;
-  if (most <= 1)
-    return 1;
-  return static_cast<unsigned>(std::min<std::size_t>(most, omp_get_max_threads()));
+  const auto threads = most <= 1 ? 1u
+                                 : static_cast<unsigned>(std::min<std::size_t>(
+                                       most, static_cast<std::size_t>(omp_get_max_threads())));
+  return {.threads = threads, .small_in_place = true};
 }
 
 void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
-                            unsigned threads) {
+                            const PassOptions& options) {
+  const unsigned threads = options.threads;
   const SourcePlane& source = planes.source;
   const DestinationPlane& destination = planes.destination;
   const std::size_t height = source.height, cells = source.width - 1;
 
+  if (options.small_in_place && DestinationBytes(planes) <= kCachedBytes) {
+    for (std::size_t r = 0; r + 1 < height; ++r)
+      PairRows2x(destination.Row(2 * r), destination.Row(2 * r + 1), source.Row(r),
+                 source.Row(r + 1), cells, BufferedCellRows2x{kernels});
+    CachedPlainRow2x(destination.Row(2 * height - 2), source.Row(height - 1), cells, kernels);
+    CachedPlainRow2x(destination.Row(2 * height - 1), source.Row(height - 1), cells, kernels);
+    return;
+  }
   if (BuildsPairsInBuffer(planes, 2)) {
     BufferedPairs(planes, 2, 0, threads, [&](Word* const* rows, std::size_t r) {
       PairRows2x(rows[0], rows[1], source.Row(r), source.Row(r + 1), cells,
@@ -302,11 +333,21 @@ void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
 }
 
 void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
-                            unsigned threads) {
+                            const PassOptions& options) {
+  const unsigned threads = options.threads;
   const SourcePlane& source = planes.source;
   const DestinationPlane& destination = planes.destination;
   const std::size_t height = source.height, cells = source.width - 1;
 
+  if (options.small_in_place && DestinationBytes(planes) <= kCachedBytes) {
+    CachedPlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
+    for (std::size_t r = 0; r + 1 < height; ++r)
+      PairRows3x(destination.Row(3 * r + 1), destination.Row(3 * r + 2), destination.Row(3 * r + 3),
+                 source.Row(r), source.Row(r + 1), cells, BufferedCellRows3x{kernels});
+    CachedPlainRow3x(destination.Row(3 * height - 2), source.Row(height - 1), cells, kernels);
+    CachedPlainRow3x(destination.Row(3 * height - 1), source.Row(height - 1), cells, kernels);
+    return;
+  }
   PlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
   if (BuildsPairsInBuffer(planes, 3)) {
     BufferedPairs(planes, 3, 1, threads, [&](Word* const* rows, std::size_t r) {
@@ -332,9 +373,9 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
 }
 
 void FastExpand2xPasses(const ExpansionPlanes& planes) {
-  FastExpand2xPassesWith(planes, ChosenRowKernels(), PassThreadsFor(DestinationBytes(planes)));
+  FastExpand2xPassesWith(planes, ChosenRowKernels(), PublicPassOptions(DestinationBytes(planes)));
 }
 
 void FastExpand3xPasses(const ExpansionPlanes& planes) {
-  FastExpand3xPassesWith(planes, ChosenRowKernels(), PassThreadsFor(DestinationBytes(planes)));
+  FastExpand3xPassesWith(planes, ChosenRowKernels(), PublicPassOptions(DestinationBytes(planes)));
 }

@@ -49,12 +49,20 @@ const FastRowKernels& Avx512RowKernels();
 const FastRowKernels& Avx512VbmiRowKernels();
 
 struct ExpansionPlanes;
-// The fast passes with a given set of kernels, on `threads` threads (1: the calling thread
-// alone), whatever the picture's size.
+// How a pass runs: on `threads` threads (1: the calling thread alone), and whether a picture
+// small enough to stay in the caches is written in place with plain stores (else it goes the
+// way of large pictures, whatever its size).
+struct PassOptions {
+  unsigned threads = 1;
+  bool small_in_place = true;
+};
+// The fast passes with a given set of kernels.
 void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
-                            unsigned threads);
+                            const PassOptions& options);
 void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
-                            unsigned threads);
+                            const PassOptions& options);
+// The options of the public passes for a destination of `bytes` bytes.
+PassOptions PublicPassOptions(std::size_t bytes);
 // The threads that the public passes use for a destination of `bytes` bytes: the calling
 // thread alone where starting others would cost more than they save, else as many as the
 // parallel runtime offers (OMP_NUM_THREADS limits them).

@@ -40,9 +40,9 @@ std::string Lacking(KernelSet set) {
          " instructions: its kernels are not tested here";
 }
 
-// Enlarges `source` with the reference passes and with the set's fast passes on one thread and
-// on two, every destination starting from a different pattern, and expects the same picture
-// from all.
+// Enlarges `source` with the reference passes and with the set's fast passes: streamed on one
+// thread and on two, and written in place as the public passes write small pictures; every
+// destination starts from a different pattern, and all must give the same picture.
 void ExpectFastEqualsReference(KernelSet set, const Picture& source, unsigned factor,
                                TRowOrder source_order, TRowOrder destination_order) {
   const TBitmap source_bitmap = BitmapOf(source, source_order);
@@ -55,7 +55,9 @@ void ExpectFastEqualsReference(KernelSet set, const Picture& source, unsigned fa
     ReferenceExpand3x(expected, source_bitmap);
   const Picture expected_picture = PictureOf(expected);
 
-  for (unsigned threads : {1u, 2u}) {
+  for (const PassOptions options : {PassOptions{.threads = 1, .small_in_place = false},
+                                    PassOptions{.threads = 2, .small_in_place = false},
+                                    PassOptions{.threads = 1, .small_in_place = true}}) {
     TBitmap actual(destination_order);
     actual.SetPixelFormat(pf32bit);
     actual.SetSize(width, height);
@@ -65,11 +67,12 @@ void ExpectFastEqualsReference(KernelSet set, const Picture& source, unsigned fa
         actual.SetPixel(column, row, 0x5A5A5A5Au ^ static_cast<std::uint32_t>(row * 7919 + column));
     const ExpansionPlanes planes = AccessPlanes(actual, source_bitmap, factor);
     if (factor == 2)
-      FastExpand2xPassesWith(planes, RowKernelsOf(set), threads);
+      FastExpand2xPassesWith(planes, RowKernelsOf(set), options);
     else
-      FastExpand3xPassesWith(planes, RowKernelsOf(set), threads);
+      FastExpand3xPassesWith(planes, RowKernelsOf(set), options);
     EXPECT_TRUE(SamePicture(expected_picture, PictureOf(actual)))
-        << KernelSetName(set) << ", " << threads << " threads, " << factor << "-fold, source "
+        << KernelSetName(set) << ", " << options.threads << " threads, "
+        << (options.small_in_place ? "in place, " : "streamed, ") << factor << "-fold, source "
         << source.width << " x " << source.height;
   }
 }
@@ -320,7 +323,7 @@ TEST(FastPasses, WorkerThreadsComputeInTheCallersFloatingPointMode) {
   const auto enlarge = [&](unsigned threads) {
     TBitmap destination = PatternBitmap(210, 120);
     FastExpand3xPassesWith(AccessPlanes(destination, source_bitmap, 3), ChosenRowKernels(),
-                           threads);
+                           {.threads = threads, .small_in_place = false});
     return PictureOf(destination);
   };
   const Picture in_the_usual_mode = enlarge(2);  // the runtime's threads start here
