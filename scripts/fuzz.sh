@@ -34,7 +34,9 @@ run_fuzzer() {
     [ -d "$folder" ] && seeds+=("$folder")
   done
   echo "== $name for ${seconds}s"
-  "$build/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 \
+  # Inputs of at most 4 KiB: enough for every header and table and some rows of data, while
+  # the larger seeds (the suite's pictures) are cut to that instead of slowing every run.
+  "$build/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
     "$corpus" "${seeds[@]}" 2>"$build/$name.log" || {
     tail -n 60 "$build/$name.log"

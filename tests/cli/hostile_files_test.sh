@@ -38,6 +38,8 @@ expected=(
   "rle8-deltas-everywhere.bmp:picture"
   "rle8-16000.bmp:bitmap-expand: Out of memory."
   "rle8-huge.bmp:bitmap-expand: A BMP file of 40000 x 40000 pixels would take 6400000054 bytes; the format holds at most 4294967295."
+  # Enlarged two-fold, a file over 4 GiB − 1.
+  "result-over-4gib-16bit.bmp:bitmap-expand: Out of memory.|bitmap-expand: A BMP file of 82 x 14680110 pixels would take 4815076134 bytes; the format holds at most 4294967295."
   "row-over-32-bits.bmp:bitmap-expand: Out of memory."
   "width-one-height-huge.bmp:bitmap-expand: Out of memory."
 )
