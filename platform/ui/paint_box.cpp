@@ -37,7 +37,8 @@ TPaintBox::TPaintBox(TComponent* owner, SurfaceWidget* widget)
 
 TPaintBox::~TPaintBox() {
   // The widget outlives this object by a moment: it must not call back.
-  surface_widget_->SetEventHook(nullptr);
+  if (Widget())
+    surface_widget_->SetEventHook(nullptr);
 }
 
 const QImage& TPaintBox::Surface() const {
