@@ -11,6 +11,7 @@
 #include <jerror.h>
 
 #include "platform/bitmap/pixel_budget.h"
+#include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -29,9 +30,10 @@ struct ErrorTrap {
 // A progressive picture may hold any number of scans, and each one passes over the whole
 // picture: a small file of many tiny scans could keep the decoder busy for minutes. Real
 // files have a few dozen at most. Large pictures get fewer, so that the scans' work stays
-// within about 2^32 pixels in all (a few seconds), yet never fewer than 64.
+// within about 2^32 pixels in all (a few seconds), yet never fewer than 24: the usual
+// progressions take 10 scans for colour and 18 for four components.
 constexpr std::uint64_t kMaxScans = 1000;
-constexpr std::uint64_t kMinScanLimit = 64;
+constexpr std::uint64_t kMinScanLimit = 24;
 constexpr std::uint64_t kScanWorkPixels = std::uint64_t{1} << 32;
 
 std::uint64_t ScanLimit(j_decompress_ptr info) {
@@ -103,10 +105,7 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
   // The jump back from libjpeg passes only libjpeg's C frames and the trap's own, none of
   // which holds anything with a destructor; `guard` was made before the jump's target, so
   // the jump leaves it alive. Only `trap` and `info` are read after it, and both live in
-  // memory. libjpeg's own buffers, which a progressive picture needs whole, stay within
-  // what the layer allows a bitmap.
-  const long memory_limit = static_cast<long>(
-      std::min<std::size_t>(MemoryBudgetBeside(0), static_cast<std::size_t>(LONG_MAX)));
+  // memory.
   jpeg_decompress_struct info{};
   const DecompressorGuard guard{&info};
   ErrorTrap trap{};
@@ -123,9 +122,16 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   ApplyLoadSettings(&info);
-  info.mem->max_memory_to_use = memory_limit;
 
   bitmap.SetSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
+  // libjpeg's own buffers, which a progressive picture needs whole, get what the pixel
+  // budget leaves beside the bitmap; 0 would mean no limit to libjpeg.
+  const std::size_t left = MemoryBudgetBeside(CheckedPixelBytes(
+      static_cast<std::size_t>(bitmap.Width()), static_cast<std::size_t>(bitmap.Height())));
+  if (left == 0)
+    throw EOutOfMemory();
+  info.mem->max_memory_to_use =
+      static_cast<long>(std::min<std::size_t>(left, static_cast<std::size_t>(LONG_MAX)));
   jpeg_start_decompress(&info);
   JSAMPARRAY row = (*info.mem->alloc_sarray)(
       reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,

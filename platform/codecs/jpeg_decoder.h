@@ -4,7 +4,7 @@
 // quantisation to at most 236 grey levels (its own palette and dithering); four-component
 // (CMYK, YCCK) pictures through libjpeg's CMYK output, inverted as Adobe writes it, to red,
 // green and blue. Warnings are ignored. A file of more scans than 2^32 / pixels (at least
-// 64, at most 1000) fails with JERR_BAD_PROGRESSION, which bounds the time any file takes.
+// 24, at most 1000) fails with JERR_BAD_PROGRESSION, which bounds the time any file takes.
 
 #include <cstddef>
 #include <cstdint>

@@ -602,6 +602,10 @@ const JpegCase kJpegCases[] = {
     {"AThousandScansDecode", [] { return WithScans(Progressive(), 1000); }, 19, 11},
     {"MoreThanAThousandScansFail", [] { return WithScans(Progressive(), 1001); }, 0, 0,
      JpegErrorText(JERR_BAD_PROGRESSION)},
+    // 4096 × 4096 pixels: 2^32 pixels of scans are 256 scans.
+    {"LargePictureStopsAfterFewerScans",
+     [] { return WithScans(WithFrameSize(Progressive(), 4096, 4096), 257); }, 0, 0,
+     JpegErrorText(JERR_BAD_PROGRESSION)},
 };
 
 class HostileJpeg : public testing::TestWithParam<JpegCase> {};
