@@ -187,15 +187,6 @@ class BmpSuite : public testing::TestWithParam<SuiteFile> {
   }
 };
 
-int ChannelDistance(std::uint32_t a, std::uint32_t b) {
-  int largest = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    largest = std::max(largest, std::abs(d));
-  }
-  return largest;
-}
-
 // Compares with the rendering: pixels it leaves fully transparent are those the data never
 // define, which must be black here (unless the file has an alpha mask).
 void ExpectMatchesReference(const TBitmap& bitmap, const std::string& reference,

@@ -80,15 +80,6 @@ TEST_P(JpegColourDecode, MatchesLibjpegsOwnBgrxDecodeExactly) {
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegColourDecode, testing::ValuesIn(kColourDecodes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-int ChannelDistance(std::uint32_t a, std::uint32_t b) {
-  int largest = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    largest = std::max(largest, std::abs(d));
-  }
-  return largest;
-}
-
 // Grey goes through a quantiser of 236 levels with error diffusion: every pixel stays grey
 // and within two steps of libjpeg's own grey, and no more than 236 levels appear.
 TEST(JpegLoader, GreyIsLibjpegsGreyOnAtMost236Levels) {

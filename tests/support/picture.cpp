@@ -1,6 +1,8 @@
 #include "tests/support/picture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 Picture::Picture(std::initializer_list<std::initializer_list<std::uint32_t>> rows)
@@ -47,6 +49,15 @@ Picture PictureOf(const TBitmap& bitmap) {
       picture.At(column, row) = line[column];
   }
   return picture;
+}
+
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+  int largest = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    largest = std::max(largest, std::abs(d));
+  }
+  return largest;
 }
 
 void PrintTo(const Picture& picture, std::ostream* out) {

@@ -42,6 +42,9 @@ TBitmap BitmapOf(const Picture& picture, TRowOrder order = TRowOrder::BottomUp);
 TBitmap PatternBitmap(int width, int height, TRowOrder order = TRowOrder::BottomUp);
 Picture PictureOf(const TBitmap& bitmap);
 
+// The largest difference of the two words' red, green or blue channels; top bytes play no part.
+int ChannelDistance(std::uint32_t a, std::uint32_t b);
+
 // Small pictures print their words row by row in failure messages.
 void PrintTo(const Picture& picture, std::ostream* out);
 
