@@ -97,8 +97,11 @@ std::size_t MemoryBudgetBeside(std::size_t picture_bytes) {
   const std::size_t reserved = SaturatingMul(picture_bytes, reserved_per_pixel);
   const std::size_t held = picture_bytes + std::min(reserved, ~std::size_t{0} - picture_bytes);
   const std::size_t fixed = FixedPixelBudget();
-  const std::size_t left = MemoryLeft();
   const std::size_t within_fixed = fixed > held ? fixed - held : 0;
+  // As for small blocks: within 64 MiB the look at MemoryLeft() costs more than it guards.
+  if (within_fixed <= kSmallBlock)
+    return within_fixed;
+  const std::size_t left = MemoryLeft();
   const std::size_t within_memory = left > reserved ? left - reserved : 0;
   return std::min(within_fixed, within_memory);
 }
