@@ -1,6 +1,5 @@
 #include "platform/bitmap/bitmap.h"
 
-#include <cstring>
 #include <utility>
 
 #include "platform/bitmap/pixel_budget.h"
@@ -45,7 +44,7 @@ void TBitmap::SetSize(int width, int height) {
   if (bytes > memory_.size()) {
     memory_ = PixelMemory(bytes);  // zeroed; the old block goes only once this one exists
   } else if (bytes > 0) {
-    std::memset(memory_.data(), 0, bytes);
+    memory_.Zero(bytes);
   }
   width_ = width;
   height_ = height;

@@ -1,5 +1,6 @@
 #include "platform/bitmap/pixel_memory.h"
 
+#include <emmintrin.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,6 +18,43 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kCacheLine = 64;
+// glibc's heap keeps freed blocks for reuse up to its largest mmap threshold, 32 MiB on
+// 64-bit systems; from there on every block would be a fresh mapping faulted in by 4 KiB.
+constexpr std::size_t kMappedFrom = std::size_t{32} << 20;
+// Where the processor does not say how large its last-level cache is.
+constexpr std::size_t kAssumedCache = std::size_t{64} << 20;
+
+// How much of a block zeroed through the caches may still sit in them: the size of the
+// last-level cache as the C library reads it from the processor.
+std::size_t CachedBytesAtMost() {
+  static const std::size_t bytes = [] {
+    const long level3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    return level3 > 0 ? static_cast<std::size_t>(level3) : kAssumedCache;
+  }();
+  return bytes;
+}
+
+// Zeroes `bytes` bytes at `block` with streaming stores, which leave no line in the caches
+// and evict any that was there. SSE2, so that every x86-64 processor has it.
+void ZeroPastCaches(void* block, std::size_t bytes) {
+  if (bytes == 0)
+    return;
+  auto* next = static_cast<unsigned char*>(block);
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(next);
+  const std::size_t head = std::min(bytes, ((start + 15) & ~std::uintptr_t{15}) - start);
+  std::memset(next, 0, head);
+  next += head;
+  bytes -= head;
+  const __m128i zero = _mm_setzero_si128();
+  for (; bytes >= 64; bytes -= 64, next += 64) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(next), zero);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(next + 16), zero);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(next + 32), zero);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(next + 48), zero);
+  }
+  _mm_sfence();  // the streamed zeros are ordered before whatever the caller stores next
+  std::memset(next, 0, bytes);
+}
 
 void TouchEveryPage(void* block, std::size_t bytes) {
   static const std::size_t page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -48,15 +86,15 @@ void* MapAligned(std::size_t length) {
 PixelMemory::PixelMemory(std::size_t bytes) {
   if (bytes == 0)
     return;
-  if (bytes < kHugePage) {
-    // On a cache line, as the large blocks are: rows whose length is a whole number of lines
+  if (bytes < kMappedFrom) {
+    // A whole number of cache lines on a line: rows whose length is a whole number of lines
     // then start on lines, which the vector passes store fastest.
-    const std::size_t length = (bytes + kCacheLine - 1) / kCacheLine * kCacheLine;
+    const std::size_t length = CheckedMul((bytes + kCacheLine - 1) / kCacheLine, kCacheLine);
     data_ = std::aligned_alloc(kCacheLine, length);
     if (!data_)
       throw EOutOfMemory();
-    std::memset(data_, 0, length);
     size_ = length;
+    ZeroPastCaches(data_, length);  // also faults every page in
     return;
   }
   const std::size_t length = CheckedMul((bytes + kHugePage - 1) / kHugePage, kHugePage);
@@ -73,6 +111,13 @@ PixelMemory::PixelMemory(std::size_t bytes) {
     }
     TouchEveryPage(data_, length);  // kernels without MADV_POPULATE_WRITE
   }
+  // The kernel zeroes through the caches; the lines it zeroed last may still be there.
+  const std::size_t cached = std::min(length, CachedBytesAtMost());
+  ZeroPastCaches(static_cast<unsigned char*>(data_) + length - cached, cached);
+}
+
+void PixelMemory::Zero(std::size_t bytes) {
+  ZeroPastCaches(data_, std::min(bytes, size_));
 }
 
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept

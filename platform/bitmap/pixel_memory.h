@@ -1,17 +1,20 @@
 #pragma once
-// The memory behind a bitmap's pixels: zeroed, and resident before it is handed out.
+// The memory behind a bitmap's pixels: zeroed, resident, and out of the processor's caches
+// before it is handed out, so that the first pass over a new picture (the timed
+// enlargement) costs what a repeated one does: no page faults, and no lines left dirty by
+// the zeroing to be written back while the pass streams its own stores.
 //
-// Large blocks are mapped on 2 MiB boundaries and asked to be backed by huge pages, then
-// populated at once: faulting in a picture page by page costs many times what a pass over
-// it does, and would otherwise land in the first pass (the timed enlargement). Small blocks
-// start on a 64-byte cache line.
+// Blocks the C library's heap would keep for reuse (below 32 MiB) come from it. Larger ones
+// are fresh mappings on 2 MiB boundaries, asked to be backed by huge pages and populated at
+// once: faulting such a block in 4 KiB at a time costs many times what a pass over it does.
 
 #include <cstddef>
 
 class PixelMemory {
  public:
   PixelMemory() = default;
-  // A zeroed, resident block of at least `bytes` bytes; EOutOfMemory when there is none.
+  // A zeroed, resident block of at least `bytes` bytes, starting on a 64-byte cache line;
+  // EOutOfMemory when there is none.
   explicit PixelMemory(std::size_t bytes);
   PixelMemory(PixelMemory&& other) noexcept;
   PixelMemory& operator=(PixelMemory&& other) noexcept;
@@ -22,11 +25,15 @@ class PixelMemory {
   void* data() const { return data_; }
   std::size_t size() const { return size_; }
 
+  // Zeroes the first `bytes` bytes (at most size()) as a new block is zeroed: past the
+  // caches.
+  void Zero(std::size_t bytes);
+
  private:
   void Release() noexcept;
 
   void* data_ = nullptr;
   std::size_t size_ = 0;
-  bool mapped_ = false;  // from mmap (munmap it) rather than calloc (free it)
+  bool mapped_ = false;  // from mmap (munmap it) rather than the heap (free it)
 };
 
