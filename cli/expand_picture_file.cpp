@@ -1,15 +1,28 @@
 #include "cli/expand_picture_file.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "cli/repeat_summary.h"
 #include "engine/expansion_unit.h"
-#include "platform/bitmap/bitmap.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/checked_size.h"
-#include "platform/core/exception.h"
 #include "stopwatch/qox7components.h"
 
-std::string ExpandPictureFile(const ExpandRequest& request) {
+BatchStopwatch::BatchStopwatch() = default;
+
+BatchStopwatch::~BatchStopwatch() = default;
+
+Tqox7Timer& BatchStopwatch::Timer() {
+  if (!timer_)
+    timer_ = std::make_unique<Tqox7Timer>(nullptr);
+  return *timer_;
+}
+
+Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
   TBitmap source;
   {
     // The factor is known before the file is read: a picture whose enlargement no BMP file
@@ -22,8 +35,8 @@ std::string ExpandPictureFile(const ExpandRequest& request) {
       throw UnsupportedFileTypeError(request.input);
   }
 
-  // Calibrated after the load, so that a bad INPUT is reported without the half second.
-  Tqox7Timer timer(nullptr);
+  // Calibrated after the first load, so that a bad INPUT is reported without the half second.
+  Tqox7Timer& timer = stopwatch.Timer();
 
   const int width = CheckedScaledSide(source.Width(), request.factor);
   const int height = CheckedScaledSide(source.Height(), request.factor);
@@ -34,13 +47,24 @@ std::string ExpandPictureFile(const ExpandRequest& request) {
   result.SetPixelFormat(pf32bit);
   result.SetWidth(width);
   result.SetHeight(height);
-  timer.Start();
-  if (request.factor == 2)
-    Expand2x(result, source);
-  else
-    Expand3x(result, source);
-  timer.Stop();
+  std::vector<double> microseconds;
+  for (int run = 0; run < std::max(request.repeat, 1); ++run) {
+    timer.Start();
+    if (request.factor == 2)
+      Expand2x(result, source);
+    else
+      Expand3x(result, source);
+    timer.Stop();
+    microseconds.push_back(timer.ElapsedMicroseconds());
+  }
 
-  StoreBmpFile(result, request.output);
-  return timer.ElapsedText();
+  std::string time_text =
+      request.repeat == 0 ? timer.ElapsedText() : BestAndMedianText(microseconds);
+  return {std::move(result), std::move(time_text)};
+}
+
+std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
+  const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
+  StoreBmpFile(enlargement.result, request.output);
+  return enlargement.time_text;
 }

@@ -1,27 +1,58 @@
-// bitmap-expand: enlarges a BMP or JPEG picture two-fold or three-fold into a 32-bit BMP
-// file with the window's own reader, engine, stopwatch and writer.
+// bitmap-expand: enlarges BMP or JPEG pictures two-fold or three-fold into 32-bit BMP files
+// with the window's own reader, engine, stopwatch and writer.
 
 #include <clocale>
+#include <cstdio>
 #include <exception>
-#include <iostream>
-#include <new>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/error_text.h"
+#include "cli/expand_many_files.h"
 #include "cli/expand_picture_file.h"
+#include "cli/standard_output.h"
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
-#include "platform/core/exception.h"
-#include "platform/runtime/message_with_full_stop.h"
 
 namespace {
 
+constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
 int ReportError(const std::string& text) {
-  std::cerr << "bitmap-expand: " << text << '\n';
+  std::fprintf(stderr, "bitmap-expand: %s\n", text.c_str());
+  return kFailed;
+}
+
+int Run(const CommandLine& line) {
+  switch (line.kind) {
+    case CommandLine::Kind::Help:
+      WriteStandardOutput(HelpText());
+      return kDone;
+    case CommandLine::Kind::UsageError:
+      std::fprintf(stderr, "bitmap-expand: %s\n%s", line.usage_error.c_str(), UsageText().c_str());
+      return kUsageError;
+    case CommandLine::Kind::Expand: {
+      BatchStopwatch stopwatch;
+      std::string time_text;
+      try {
+        time_text = ExpandPictureFile(line.request, stopwatch);
+      } catch (...) {
+        return ReportError(ErrorText(std::current_exception()));
+      }
+      WriteStandardOutput(time_text + "\n");
+      return kDone;
+    }
+    case CommandLine::Kind::ExpandMany: {
+      if (!std::filesystem::is_directory(line.output_dir))
+        return ReportError(line.output_dir + ": not a folder");
+      BatchStopwatch stopwatch;
+      return ExpandManyFiles(line, stopwatch) ? kDone : kFailed;
+    }
+  }
   return kFailed;
 }
 
@@ -30,31 +61,14 @@ int ReportError(const std::string& text) {
 int main(int argc, char** argv) {
   SetFloatingPointMode();
   if (const auto error = KernelSetVariableError()) {
-    std::cerr << "bitmap-expand: " << *error << '\n';
+    std::fprintf(stderr, "bitmap-expand: %s\n", error->c_str());
     return kUsageError;
   }
   std::setlocale(LC_NUMERIC, "");  // the time text's decimal separator
 
-  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (line.kind) {
-    case CommandLine::Kind::Help:
-      std::cout << HelpText();
-      return 0;
-    case CommandLine::Kind::UsageError:
-      std::cerr << "bitmap-expand: " << line.usage_error << '\n' << UsageText();
-      return kUsageError;
-    case CommandLine::Kind::Expand:
-      break;
-  }
-
   try {
-    std::cout << ExpandPictureFile(line.request) << '\n';
-    return 0;
-  } catch (const UnsupportedFileTypeError& error) {
-    return ReportError(error.what());  // the tool's own text, without the window's rule
-  } catch (const std::bad_alloc&) {
-    return ReportError(MessageWithFullStop(EOutOfMemory().what()));
-  } catch (const std::exception& error) {
-    return ReportError(MessageWithFullStop(error.what()));
+    return Run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
+  } catch (const StandardOutputError& error) {
+    return ReportError(error.what());
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/reference_passes.h"
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/picture_files.h"
+#include "program_files.h"
 #include "run_program.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/scratch_folder.h"
@@ -20,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgram = BITMAP_EXPAND_PROGRAM;
-const std::string kUsageFirstLine = "usage: bitmap-expand [--factor 2|3] INPUT OUTPUT\n";
+const std::string kUsageFirstLine =
+    "usage: bitmap-expand [--factor 2|3] [--repeat N] INPUT OUTPUT\n";
 
 std::uint32_t ReadLe32(const std::string& bytes, std::size_t offset) {
   std::uint32_t value = 0;
@@ -29,34 +31,9 @@ std::uint32_t ReadLe32(const std::string& bytes, std::size_t offset) {
   return value;
 }
 
-// One line as the time text reads: an optional minus, digits, a full stop or a comma, one
-// to four decimals.
+// The time text and a line feed.
 bool IsTimeTextLine(const std::string& text) {
-  std::size_t at = text.rfind('-', 0) == 0 ? 1 : 0;
-  const auto digits = [&] {
-    const std::size_t start = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-      ++at;
-    return at - start;
-  };
-  if (digits() == 0 || at == text.size() || (text[at] != '.' && text[at] != ','))
-    return false;
-  ++at;
-  const std::size_t decimals = digits();
-  return decimals >= 1 && decimals <= 4 && text.substr(at) == "\n";
-}
-
-// A picture whose every pixel differs from its neighbours, top byte included.
-TBitmap Picture(int width, int height, std::uint32_t top_byte_mask) {
-  TBitmap picture;
-  picture.SetPixelFormat(pf32bit);
-  picture.SetSize(width, height);
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column)
-      picture.SetPixel(column, row,
-                       (0x9E3779B9u * static_cast<std::uint32_t>(row * width + column + 1)) &
-                           (0x00FFFFFFu | top_byte_mask));
-  return picture;
+  return !text.empty() && text.back() == '\n' && IsTimeText(text.substr(0, text.size() - 1));
 }
 
 // A 24-bit BMP file of `picture`: rows bottom-up, blue, green, red per pixel.
@@ -77,13 +54,6 @@ std::string Bmp24Bytes(const TBitmap& picture) {
   const std::vector<std::uint8_t> bytes = builder.Bytes();
   return std::string(bytes.begin(), bytes.end());
 }
-
-class BitmapExpandProgram : public testing::Test {
- protected:
-  fs::path Path(const std::string& name) const { return folder_.File(name); }
-
-  ScratchFolder folder_;
-};
 
 // ---- Enlargements
 
@@ -107,7 +77,7 @@ TEST_P(Enlargement, WritesTheEngineResultAsStoreWritesItAndPrintsTheTime) {
   const ExpandCase& c = GetParam();
   // A 24-bit file gives words with a top byte of 0; a 32-bit one keeps its fourth bytes.
   const bool bmp24 = c.source_file == SourceFile::Bmp24UpperCaseName;
-  const TBitmap source = Picture(c.width, c.height, bmp24 ? 0 : 0xFF000000u);
+  const TBitmap source = PatternPicture(c.width, c.height, bmp24 ? 0 : 0xFF000000u);
   const fs::path input = Path(bmp24 ? "source.BMP" : "source.bmp");
   if (bmp24)
     WriteFileText(input, Bmp24Bytes(source));
@@ -151,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BitmapExpandProgram, ReplacesAnEarlierOutputFile) {
   const fs::path input = Path("a.bmp"), output = Path("b.bmp");
-  StoreBmpFile(Picture(2, 2, 0), input);
+  StoreBmpFile(PatternPicture(2, 2, 0), input);
   WriteFileText(output, "earlier");
   const ProgramRun run = RunProgram(kProgram, {input, output});
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
@@ -190,16 +160,16 @@ void MakeInput(InputFile kind, const fs::path& path) {
       WriteFileText(path, "");
       break;
     case InputFile::OnePixel:
-      StoreBmpFile(Picture(1, 1, 0), path);
+      StoreBmpFile(PatternPicture(1, 1, 0), path);
       break;
     case InputFile::OneRow:
-      StoreBmpFile(Picture(4, 1, 0), path);
+      StoreBmpFile(PatternPicture(4, 1, 0), path);
       break;
     case InputFile::OneColumn:
-      StoreBmpFile(Picture(1, 4, 0), path);
+      StoreBmpFile(PatternPicture(1, 4, 0), path);
       break;
     case InputFile::Valid:
-      StoreBmpFile(Picture(3, 3, 0), path);
+      StoreBmpFile(PatternPicture(3, 3, 0), path);
       break;
   }
 }
@@ -290,7 +260,7 @@ TEST_F(BitmapExpandProgram, RefusesAResultNoBmpFileCanHold) {
 // whose enlargement beside it does not is refused before it is loaded, and nothing is written.
 TEST_F(BitmapExpandProgram, PixelBudgetCountsTheEnlargementBeforeLoading) {
   const fs::path input = Path("a.bmp"), output = Path("b.bmp");
-  StoreBmpFile(Picture(200, 200, 0), input);  // 160,000 bytes of pixels
+  StoreBmpFile(PatternPicture(200, 200, 0), input);  // 160,000 bytes of pixels
   ::setenv("BITMAP_EXPANSION_PIXEL_BUDGET", "1M", 1);
   const ProgramRun two_fold = RunProgram(kProgram, {"--factor", "2", input, output});  // 800 KB
   EXPECT_EQ(two_fold.exit_status, 0) << two_fold.standard_error;
@@ -306,7 +276,7 @@ TEST_F(BitmapExpandProgram, PixelBudgetCountsTheEnlargementBeforeLoading) {
 // process being killed by SIGXFSZ, and leaves the earlier file and no temporary.
 TEST_F(BitmapExpandProgram, FileSizeLimitIsAStreamWriteError) {
   const fs::path input = Path("a.bmp"), output = Path("b.bmp");
-  StoreBmpFile(Picture(100, 100, 0), input);  // 40 KB in, 160 KB out
+  StoreBmpFile(PatternPicture(100, 100, 0), input);  // 40 KB in, 160 KB out
   WriteFileText(output, "earlier");
   rlimit saved{};
   ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -320,6 +290,43 @@ TEST_F(BitmapExpandProgram, FileSizeLimitIsAStreamWriteError) {
   EXPECT_EQ(ReadFileText(output), "earlier");
   EXPECT_EQ(folder_.Names().size(), 2u);
 }
+
+TEST_F(BitmapExpandProgram, RepeatPrintsTheBestTimeAndTheMedianAndStoresTheSameFile) {
+  const fs::path input = Path("a.bmp");
+  StoreBmpFile(PatternPicture(5, 4, 0), input);
+  const ProgramRun once = RunProgram(kProgram, {input, Path("once.bmp")});
+  const ProgramRun repeated = RunProgram(kProgram, {"--repeat", "4", input, Path("four.bmp")});
+  ASSERT_EQ(repeated.exit_status, 0) << repeated.standard_error;
+  const std::string& times = repeated.standard_output;
+  const std::size_t space = times.find(' ');
+  ASSERT_NE(space, std::string::npos) << times;
+  EXPECT_TRUE(IsTimeText(times.substr(0, space))) << times;
+  EXPECT_TRUE(IsTimeTextLine(times.substr(space + 1))) << times;
+  EXPECT_LE(std::stod(times.substr(0, space)), std::stod(times.substr(space + 1)));
+  EXPECT_TRUE(ReadFileText(Path("once.bmp")) == ReadFileText(Path("four.bmp")));
+  EXPECT_TRUE(IsTimeTextLine(once.standard_output)) << once.standard_output;
+}
+
+// A standard output that cannot take the text (a full disk) is a failure with one line.
+class FullStandardOutput : public BitmapExpandProgram,
+                           public testing::WithParamInterface<bool> {};
+
+TEST_P(FullStandardOutput, IsOneErrorLineAndStatusOne) {
+  const bool help = GetParam();
+  StoreBmpFile(PatternPicture(2, 2, 0), Path("a.bmp"));
+  const std::vector<std::string> arguments =
+      help ? std::vector<std::string>{"--help"}
+           : std::vector<std::string>{Path("a.bmp"), Path("b.bmp")};
+  const ProgramRun run = RunProgramWritingTo("/dev/full", kProgram, arguments);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_error,
+            "bitmap-expand: cannot write standard output: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FullStandardOutput, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Help" : "TimeText";
+                         });
 
 // The other extension is refused before anything is read: even a missing file says so.
 TEST_F(BitmapExpandProgram, RefusesAnotherExtensionWithoutReading) {
@@ -348,7 +355,13 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--factor=1", "in.bmp", "out.bmp"},
                     std::vector<std::string>{"--factor", "x2", "in.bmp", "out.bmp"},
                     std::vector<std::string>{"in.bmp", "out.bmp", "--factor"},
-                    std::vector<std::string>{"--fast", "in.bmp", "out.bmp"}));
+                    std::vector<std::string>{"--fast", "in.bmp", "out.bmp"},
+                    std::vector<std::string>{"--repeat", "0", "in.bmp", "out.bmp"},
+                    std::vector<std::string>{"--repeat", "2x", "in.bmp", "out.bmp"},
+                    std::vector<std::string>{"--repeat=", "in.bmp", "out.bmp"},
+                    std::vector<std::string>{"--output-dir", "out"},
+                    std::vector<std::string>{"--output-dir="},
+                    std::vector<std::string>{"in.bmp", "--output-dir"}));
 
 TEST(Help, ShowsTheUsageOnStandardOutput) {
   const ProgramRun run = RunProgram(kProgram, {"--help"});

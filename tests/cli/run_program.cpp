@@ -12,6 +12,14 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   // Output goes to files rather than pipes, so that neither stream can block the other.
   const ScratchFolder captured;
   const std::string out_path = captured.WriteText("standard-output", "");
+  ProgramRun run = RunProgramWritingTo(out_path, program, arguments);
+  run.standard_output = ReadFileText(out_path);
+  return run;
+}
+
+ProgramRun RunProgramWritingTo(const std::string& out_path, const std::string& program,
+                               const std::vector<std::string>& arguments) {
+  const ScratchFolder captured;
   const std::string err_path = captured.WriteText("standard-error", "");
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -33,7 +41,6 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
     run.exit_status = WEXITSTATUS(status);
-  run.standard_output = ReadFileText(out_path);
   run.standard_error = ReadFileText(err_path);
   return run;
 }

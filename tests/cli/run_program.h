@@ -11,3 +11,8 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// The same with standard output going to `output_file` (such as /dev/full); nothing is
+// collected from it.
+ProgramRun RunProgramWritingTo(const std::string& output_file, const std::string& program,
+                               const std::vector<std::string>& arguments);

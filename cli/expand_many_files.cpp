@@ -1,0 +1,131 @@
+#include "cli/expand_many_files.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "cli/error_text.h"
+#include "cli/progress_line.h"
+#include "cli/standard_output.h"
+#include "platform/codecs/picture_files.h"
+#include "platform/runtime/file_name_parts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stores run beside the next enlargements: each waits mostly for the disk (the store syncs
+// the file and its folder), so a few at once hide that wait. Bounded so that results of
+// large pictures do not pile up in memory.
+constexpr std::size_t kStoresInFlight = 4;
+constexpr std::size_t kBytesInFlight = std::size_t{256} << 20;
+
+// The same text for every name of one file (symbolic links, "./", "..").
+std::string FileKey(const std::string& path) {
+  std::error_code error;
+  const fs::path canonical = fs::weakly_canonical(path, error);
+  return error ? fs::path(path).lexically_normal().string() : canonical.string();
+}
+
+// An input that is not enlarged because its output would overwrite another file of the run.
+class OutputClashError : public BatchToolError {
+  using BatchToolError::BatchToolError;
+};
+
+// One input on its way: its store in flight, or the error that ended it.
+struct InFlight {
+  std::string input;
+  std::string time_text;
+  std::size_t bytes = 0;
+  std::future<void> stored;  // not valid when `error` is set
+  std::exception_ptr error;
+};
+
+}  // namespace
+
+std::string OutputPathFor(const std::string& output_dir, const std::string& input) {
+  const std::string name = ExtractFileName(input);
+  const std::string stem = name.substr(0, name.size() - ExtractFileExt(name).size());
+  return (fs::path(output_dir) / (stem + ".bmp")).string();
+}
+
+bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
+  std::set<std::string> input_keys;
+  for (const std::string& input : line.inputs)
+    input_keys.insert(FileKey(input));
+  std::map<std::string, std::string> earlier_outputs;  // output key -> the input it came from
+
+  ProgressLine progress(stderr, isatty(STDERR_FILENO) == 1, static_cast<int>(line.inputs.size()));
+  progress.Show(0);
+  bool all_done = true;
+  int done = 0;
+  std::deque<InFlight> in_flight;  // in the order of the inputs, which the lines keep
+  std::size_t bytes_in_flight = 0;
+  const auto finish_oldest = [&] {
+    InFlight oldest = std::move(in_flight.front());
+    in_flight.pop_front();
+    bytes_in_flight -= oldest.bytes;
+    if (!oldest.error) {
+      try {
+        oldest.stored.get();
+      } catch (...) {
+        oldest.error = std::current_exception();
+      }
+    }
+    progress.Remove();
+    if (oldest.error) {
+      all_done = false;
+      std::fprintf(stderr, "bitmap-expand: %s: %s\n", oldest.input.c_str(),
+                   ErrorText(oldest.error).c_str());
+    } else {
+      WriteStandardOutput(oldest.time_text + "\t" + oldest.input + "\n");
+    }
+    progress.Show(++done);
+  };
+
+  for (const std::string& input : line.inputs) {
+    ExpandRequest request = line.request;
+    request.input = input;
+    request.output = OutputPathFor(line.output_dir, input);
+    InFlight next;
+    next.input = input;
+    try {
+      const std::string output_key = FileKey(request.output);
+      if (input_keys.count(output_key) != 0)
+        throw OutputClashError("its output " + request.output + " would replace an input");
+      const auto [earlier, first] = earlier_outputs.emplace(output_key, input);
+      if (!first) {
+        throw OutputClashError("its output " + request.output + " is also the output of " +
+                               earlier->second);
+      }
+      Enlargement enlargement = EnlargePictureFile(request, stopwatch);
+      next.time_text = std::move(enlargement.time_text);
+      next.bytes = static_cast<std::size_t>(enlargement.result.Width()) *
+                   static_cast<std::size_t>(enlargement.result.Height()) * 4;
+      while (!in_flight.empty() && (in_flight.size() >= kStoresInFlight ||
+                                    bytes_in_flight + next.bytes > kBytesInFlight)) {
+        finish_oldest();
+      }
+      next.stored = std::async(std::launch::async,
+                               [result = std::move(enlargement.result), output = request.output] {
+                                 StoreBmpFile(result, output);
+                               });
+    } catch (const StandardOutputError&) {
+      throw;
+    } catch (...) {
+      next.error = std::current_exception();
+    }
+    bytes_in_flight += next.bytes;
+    in_flight.push_back(std::move(next));
+  }
+  while (!in_flight.empty())
+    finish_oldest();
+  return all_done;
+}
