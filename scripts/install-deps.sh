@@ -3,6 +3,7 @@
 # Usage: scripts/install-deps.sh [test] [dev]
 #   (none)  building and running: the compiler, CMake, Qt, libjpeg, the window's fonts
 #   test    also what ./test needs: GoogleTest, zlib, the install test's desktop file check,
+#           GNU parallel for the README's batch forms,
 #           clang for the fuzzers and the locale the number formatting tests read
 #   dev     also the benchmarks' library and what scripts/screenshot.sh runs
 set -euo pipefail
@@ -14,7 +15,7 @@ packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev zlib1g-dev
-  desktop-file-utils
+  desktop-file-utils parallel
   clang libclang-rt-14-dev
   locales
 )
