@@ -34,11 +34,20 @@ std::size_t CachedBytesAtMost() {
   return bytes;
 }
 
+// Blocks up to this size stay in the caches through a pass, which writes them in place:
+// zeroed through the caches, the first pass finds them where a repeated one does.
+constexpr std::size_t kCachedBlock = std::size_t{256} << 10;
+
 // Zeroes `bytes` bytes at `block` with streaming stores, which leave no line in the caches
-// and evict any that was there. SSE2, so that every x86-64 processor has it.
+// and evict any that was there (a small block: through the caches). SSE2, so that every
+// x86-64 processor has it.
 void ZeroPastCaches(void* block, std::size_t bytes) {
   if (bytes == 0)
     return;
+  if (bytes <= kCachedBlock) {
+    std::memset(block, 0, bytes);
+    return;
+  }
   auto* next = static_cast<unsigned char*>(block);
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(next);
   const std::size_t head = std::min(bytes, ((start + 15) & ~std::uintptr_t{15}) - start);

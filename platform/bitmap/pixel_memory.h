@@ -1,8 +1,9 @@
 #pragma once
-// The memory behind a bitmap's pixels: zeroed, resident, and out of the processor's caches
-// before it is handed out, so that the first pass over a new picture (the timed
-// enlargement) costs what a repeated one does: no page faults, and no lines left dirty by
-// the zeroing to be written back while the pass streams its own stores.
+// The memory behind a bitmap's pixels: zeroed, resident, and (unless small enough to stay
+// in the caches through a pass) out of the processor's caches before it is handed out, so
+// that the first pass over a new picture (the timed enlargement) costs what a repeated one
+// does: no page faults, and no lines left dirty by the zeroing to be written back while the
+// pass streams its own stores.
 //
 // Blocks the C library's heap would keep for reuse (below 32 MiB) come from it. Larger ones
 // are fresh mappings on 2 MiB boundaries, asked to be backed by huge pages and populated at
