@@ -144,7 +144,7 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
   if (!SourceBitmap)
     CreateSourceBitmap();
   ImageLoaded = false;
-  // By the name's extension: the JPEG or the BMP reader, then 32 bits per pixel; any
+  // By the name's extension: the JPEG, BMP or PNG reader, then 32 bits per pixel; any
   // other name reads nothing. An error ends the handler here with ImageLoaded false.
   ImageLoaded = LoadPictureFile(*SourceBitmap, FileName);
   if (ImageLoaded) {
@@ -165,7 +165,8 @@ void TForm1::BitBtn2Click(TObject*) {
   }
   if (!SaveDialog1->Execute())
     return;
-  StoreBmpFile(*ResultBitmap, SaveDialog1->FileName);
+  // A name ending in ".png" gets a PNG file, every other one the BMP file.
+  StorePictureFile(*ResultBitmap, SaveDialog1->FileName);
   msglabel->SetCaption("saved: " + ExtractFileName(SaveDialog1->FileName));
 }
 

@@ -96,9 +96,9 @@ std::string UsageText() {
 
 std::string HelpText() {
   return UsageText() +
-         "Enlarges the picture INPUT (.bmp or .jpg) two-fold (the default) or three-fold,\n"
-         "stores the result as the 32-bit BMP file OUTPUT and prints the enlargement's time\n"
-         "in microseconds.\n"
+         "Enlarges the picture INPUT (.bmp, .jpg, .jpeg, .jpe or .png) two-fold (the default)\n"
+         "or three-fold, stores the result as OUTPUT (an 8-bit RGB PNG file for a name ending\n"
+         "in .png, else a 32-bit BMP file) and prints the enlargement's time in microseconds.\n"
          "With --output-dir, enlarges each INPUT into DIR/NAME.bmp (NAME: the input's file\n"
          "name without its extension) and prints one line per file: the time, a tab, the\n"
          "input's path. A file that fails gets one error line and the others go on.\n"

@@ -31,7 +31,7 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
       CheckStorableAsBmp(CheckedScaledSide(static_cast<int>(width), request.factor),
                          CheckedScaledSide(static_cast<int>(height), request.factor));
     });
-    if (!LoadPictureFile(source, request.input))
+    if (!LoadPictureFile(source, request.input, BatchPictureFileKindOf(request.input)))
       throw UnsupportedFileTypeError(request.input);
   }
 
@@ -65,6 +65,6 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
 
 std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
   const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
-  StoreBmpFile(enlargement.result, request.output);
+  StorePictureFile(enlargement.result, request.output);
   return enlargement.time_text;
 }

@@ -15,7 +15,8 @@ class BatchToolError : public Exception {
   using Exception::Exception;
 };
 
-// An INPUT named neither ".bmp" nor ".jpg": "unsupported file type: INPUT".
+// An INPUT named neither ".bmp", ".jpg", ".jpeg", ".jpe" nor ".png": "unsupported file type:
+// INPUT".
 class UnsupportedFileTypeError : public BatchToolError {
  public:
   explicit UnsupportedFileTypeError(const std::string& input)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any is missing.
 # Usage: scripts/install-deps.sh [test] [dev]
-#   (none)  building and running: the compiler, CMake, Qt, libjpeg, the window's fonts
-#   test    also what ./test needs: GoogleTest, zlib, the install test's desktop file check,
+#   (none)  building and running: the compiler, CMake, Qt, libjpeg, libpng, ISA-L and zlib
+#           (PNG read and written), the window's fonts
+#   test    also what ./test needs: GoogleTest, the install test's desktop file check,
 #           GNU parallel for the README's batch forms,
 #           clang for the fuzzers and the locale the number formatting tests read
 #   dev     also the benchmarks' library and what scripts/screenshot.sh runs
@@ -10,11 +11,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev
+  qt6-base-dev libjpeg62-turbo-dev libpng-dev libisal-dev zlib1g-dev
   fonts-liberation2
 )
 test_packages=(
-  libgtest-dev libgmock-dev zlib1g-dev
+  libgtest-dev libgmock-dev
   desktop-file-utils parallel
   clang libclang-rt-14-dev
   locales

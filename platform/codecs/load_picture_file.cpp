@@ -1,25 +1,21 @@
 #include <string>
 
 #include "platform/codecs/picture_files.h"
-#include "platform/runtime/file_name_parts.h"
-#include "platform/runtime/lower_case.h"
-
-PictureFileKind PictureFileKindOf(const std::string& file_name) {
-  const std::string extension = LowerCase(ExtractFileExt(file_name));
-  if (extension == ".bmp")
-    return PictureFileKind::Bmp;
-  if (extension == ".jpg")
-    return PictureFileKind::Jpeg;
-  return PictureFileKind::Unsupported;
-}
 
 bool LoadPictureFile(TBitmap& bitmap, const std::string& path) {
-  switch (PictureFileKindOf(path)) {
+  return LoadPictureFile(bitmap, path, PictureFileKindOf(path));
+}
+
+bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind kind) {
+  switch (kind) {
     case PictureFileKind::Bmp:
       LoadBmpFile(bitmap, path);
       break;
     case PictureFileKind::Jpeg:
       LoadJpegFile(bitmap, path);
+      break;
+    case PictureFileKind::Png:
+      LoadPngFile(bitmap, path);
       break;
     case PictureFileKind::Unsupported:
       return false;

@@ -48,6 +48,10 @@ class EIntOverflow : public Exception {
 class EJPEG : public Exception {
   using Exception::Exception;
 };
+// A PNG file that the PNG library cannot decode; the text names the library's reason.
+class EPNG : public Exception {
+  using Exception::Exception;
+};
 // An argument outside what an operation accepts.
 class EInvalidArgument : public Exception {
   using Exception::Exception;

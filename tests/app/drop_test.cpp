@@ -121,7 +121,7 @@ TEST_F(DropTest, OtherDragsAreRefusedAndTheirDropDoesNothing) {
   cases.back().data->setText("picture.bmp");
   cases.push_back({"a remote file", std::make_unique<QMimeData>()});
   cases.back().data->setUrls({QUrl("https://example.org/picture.bmp")});
-  cases.push_back({"a PNG file", DraggedFiles({folder.Bmp("picture.png", 4, 4)})});
+  cases.push_back({"a GIF file", DraggedFiles({folder.Bmp("picture.gif", 4, 4)})});
   cases.push_back({"a .jpeg file", DraggedFiles({folder.Bmp("picture.jpeg", 4, 4)})});
   cases.push_back({"a folder", DraggedFiles({folder_named_bmp})});
   cases.push_back({"another kind first",

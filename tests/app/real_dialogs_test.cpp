@@ -57,7 +57,7 @@ TEST_F(RealDialogsTest, ErrorBoxShowsTheMessageWithAFullStopUnderTheTitle) {
 TEST_F(RealDialogsTest, OpenDialogOffersTheImagesFilterAndReturnsTheChosenFile) {
   const std::string path = folder.Bmp("chosen.bmp", 3, 2);
   WhenShown<QFileDialog>([&path](QFileDialog& dialog) {
-    EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("images (*.bmp *.jpg)")});
+    EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("images (*.bmp *.jpg *.png)")});
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
     dialog.selectFile(QString::fromStdString(path));
@@ -75,7 +75,9 @@ TEST_F(RealDialogsTest, SaveDialogAddsTheDefaultExtensionAndAsksNothingOnReplace
   FillWithPattern(*ResultBitmap, 2, 2);
   folder.WriteText("typed.bmp", "old contents");
   WhenShown<QFileDialog>([this](QFileDialog& dialog) {
-    EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("bitmap (*.bmp)")});
+    EXPECT_EQ(dialog.nameFilters(),
+              (QStringList{QStringLiteral("bitmap (*.bmp)"), QStringLiteral("PNG image (*.png)")}));
+    EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("bitmap (*.bmp)"));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     dialog.selectFile(QString::fromStdString(folder.File("typed")));

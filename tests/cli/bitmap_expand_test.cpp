@@ -218,9 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Bitmap image is not valid.", "Bitmap image is not valid."},
                     ErrorCase{"NotAJpeg", InputFile::NotAJpeg, "text.jpg", "out.bmp",
                               "JPEG error #", "."},
-                    ErrorCase{"OtherExtension", InputFile::Valid, "picture.png", "out.bmp",
-                              "unsupported file type: PATH", "unsupported file type: PATH"},
-                    ErrorCase{"LongJpegExtension", InputFile::Valid, "picture.jpeg", "out.bmp",
+                    ErrorCase{"OtherExtension", InputFile::Valid, "picture.tif", "out.bmp",
                               "unsupported file type: PATH", "unsupported file type: PATH"},
                     // The engine's rejections of a source too small to enlarge.
                     ErrorCase{"EmptyBitmapFile", InputFile::Empty, "empty.bmp", "out.bmp",

@@ -34,6 +34,8 @@ expected=(
   "jpeg-zero-width.jpg:bitmap-expand: JPEG error #32."
   "masks-zero-overlapping-wide.bmp:picture"
   "palette-indices-beyond-table.bmp:picture"
+  "png-huge-claim.png:bitmap-expand: Out of memory."
+  "png-truncated.png:bitmap-expand: PNG error: the file ends before the picture does."
   "rle4-literals-past-everything.bmp:picture"
   "rle8-deltas-everywhere.bmp:picture"
   "rle8-16000.bmp:bitmap-expand: Out of memory."

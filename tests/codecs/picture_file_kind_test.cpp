@@ -17,12 +17,34 @@ TEST(PictureFileKind, FollowsTheExtensionInAnyCase) {
       {"archive.bmp.jpg", PictureFileKind::Jpeg},
       {"picture.Bmp", PictureFileKind::Bmp},
       {"photo.jpeg", PictureFileKind::Unsupported},
+      {"photo.jpe", PictureFileKind::Unsupported},
+      {"screen.png", PictureFileKind::Png},
+      {"screen.PnG", PictureFileKind::Png},
+      {"picture.png.gif", PictureFileKind::Unsupported},
       {"folder.bmp/picture", PictureFileKind::Unsupported},
       {"bmp", PictureFileKind::Unsupported},
       {"", PictureFileKind::Unsupported},
   };
   for (const auto& [name, kind] : names)
     EXPECT_EQ(PictureFileKindOf(name), kind) << name;
+}
+
+TEST(PictureFileKind, BatchToolReadsTheLongerJpegNamesToo) {
+  const std::pair<const char*, PictureFileKind> names[] = {
+      {"photo.jpeg", PictureFileKind::Jpeg},  {"photo.JPE", PictureFileKind::Jpeg},
+      {"photo.jpg", PictureFileKind::Jpeg},   {"screen.Png", PictureFileKind::Png},
+      {"picture.bmp", PictureFileKind::Bmp},  {"photo.jfif", PictureFileKind::Unsupported},
+      {"jpeg", PictureFileKind::Unsupported},
+  };
+  for (const auto& [name, kind] : names)
+    EXPECT_EQ(BatchPictureFileKindOf(name), kind) << name;
+}
+
+TEST(PictureFileKind, StoresPngOnlyUnderNamesEndingInPng) {
+  EXPECT_EQ(StoredPictureFileKindOf("result.png"), PictureFileKind::Png);
+  EXPECT_EQ(StoredPictureFileKindOf("/a/result.PNG"), PictureFileKind::Png);
+  for (const char* name : {"result.bmp", "result.jpg", "result.png.bmp", "result", "png"})
+    EXPECT_EQ(StoredPictureFileKindOf(name), PictureFileKind::Bmp) << name;
 }
 
 std::vector<std::uint8_t> Bmp32WithTopBytes() {
@@ -57,7 +79,7 @@ TEST(LoadPictureFile, OtherExtensionsReadNothing) {
   TBitmap bitmap;
   bitmap.SetSize(2, 3);
   EXPECT_FALSE(LoadPictureFile(bitmap, folder.Write("photo.jpeg", MakeJpeg({}))));
-  EXPECT_FALSE(LoadPictureFile(bitmap, folder.File("missing.png")));
+  EXPECT_FALSE(LoadPictureFile(bitmap, folder.File("missing.gif")));
   EXPECT_EQ(bitmap.Width(), 2);
   EXPECT_EQ(bitmap.Height(), 3);
 }

@@ -1,0 +1,13 @@
+#pragma once
+// PNG chunks as bytes: a big-endian length, the four-letter type, the data and the CRC of
+// type and data.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+void AppendPngChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
+                    std::size_t size);
+
+// `value` as four big-endian bytes at `out`.
+void PutBigEndian32(std::uint8_t* out, std::uint32_t value);

@@ -1,0 +1,16 @@
+#pragma once
+// libpng's reader run on a PNG file in memory: every colour type, bit depth and interlacing
+// comes out as pixel words of red, green and blue with a top byte of 0. Palettes are looked
+// up, grey is repeated into the three channels, 16-bit samples are scaled to the nearest 8-bit
+// value, and
+// transparency (an alpha channel or a tRNS chunk) is dropped: the colour channels as stored.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/bitmap/bitmap.h"
+
+// A new pf32bit picture of the file's size in the given storage order, or an error: EPNG ("PNG
+// error: " and libpng's reason) for a file that is damaged, truncated or no PNG, and the
+// bitmap's EOutOfMemory for a size beyond what the layer allocates.
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order);

@@ -1,0 +1,185 @@
+// The stored PNG file, decoded by readers that share no code with its writer (the tests' own
+// zlib reader, and ImageMagick where it is installed), against the BMP store of the same
+// picture; and the choice between the two forms by the name.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/codecs/picture_files.h"
+#include "platform/core/exception.h"
+#include "png_reader.h"
+#include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// Busy colours and top bytes that are not 0, which no PNG byte may carry.
+TBitmap BusyPicture(int width, int height, TRowOrder order = TRowOrder::BottomUp) {
+  TBitmap bitmap(order);
+  bitmap.SetSize(width, height);
+  bitmap.SetPixelFormat(pf32bit);
+  std::uint32_t state = 0x2545F491u;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      state = state * 1103515245u + 12345u;
+      // Half the rows noise, half smooth runs, so both kinds of data pass the compressor.
+      const std::uint32_t word = y % 2 ? state : static_cast<std::uint32_t>(x / 7 * 0x010203);
+      bitmap.SetPixel(x, y, word | 0x5A000000u);
+    }
+  }
+  return bitmap;
+}
+
+Picture ColoursOf(Picture picture) {
+  for (std::uint32_t& word : picture.words)
+    word &= 0x00FFFFFFu;
+  return picture;
+}
+
+Picture PictureOf(const PngPicture& png) {
+  return Picture(png.width, png.rgb);
+}
+
+// ImageMagick's decoding of a file, or nothing when it is not installed.
+std::optional<Picture> ImageMagickDecode(const std::string& path, int width, int height) {
+  const std::string rgb = path + ".rgb";
+  const std::string command =
+      "convert '" + path + "' -alpha off -depth 8 'rgb:" + rgb + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0)
+    return std::nullopt;
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(rgb);
+  std::remove(rgb.c_str());
+  Picture picture(width, height);
+  for (std::size_t i = 0; i + 2 < bytes.size() && i / 3 < std::size_t(width) * height; i += 3)
+    picture.words[i / 3] = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+  return picture;
+}
+
+struct SizeCase {
+  int width;
+  int height;
+};
+
+class PngStore : public testing::TestWithParam<SizeCase> {};
+
+// The BMP store holds every word whole; the PNG store the same colours without top bytes.
+TEST_P(PngStore, DecodesToTheColoursOfTheBmpStore) {
+  const auto [width, height] = GetParam();
+  ScratchFolder folder;
+  for (const TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown}) {
+    const TBitmap picture = BusyPicture(width, height, order);
+    StorePictureFile(picture, folder.File("result.bmp"));
+    StorePictureFile(picture, folder.File("result.png"));
+    TBitmap from_bmp;
+    LoadBmpFile(from_bmp, folder.File("result.bmp"));
+    const Picture expected = ColoursOf(PictureOf(from_bmp));
+
+    const PngPicture png = ReadPng(folder.File("result.png"));
+    EXPECT_EQ(png.width, width);
+    EXPECT_EQ(png.height, height);
+    EXPECT_TRUE(SamePicture(expected, PictureOf(png)));
+    if (const auto magick = ImageMagickDecode(folder.File("result.png"), width, height)) {
+      EXPECT_TRUE(SamePicture(expected, *magick));
+    }
+
+    TBitmap from_png;
+    LoadPngFile(from_png, folder.File("result.png"));
+    EXPECT_TRUE(SamePicture(expected, PictureOf(from_png)));
+  }
+}
+
+// One row, one column, one band, and pictures of many bands that are compressed at once.
+INSTANTIATE_TEST_SUITE_P(Sizes, PngStore,
+                         testing::Values(SizeCase{1, 1}, SizeCase{7, 3}, SizeCase{3000, 1},
+                                         SizeCase{1, 2000}, SizeCase{1000, 1500}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
+TEST(PngStoreFile, IsAnEightBitRgbFileOfThreeChunkKinds) {
+  ScratchFolder folder;
+  StorePngFile(BusyPicture(5, 4), folder.File("a.png"));
+  const std::vector<std::uint8_t> file = ReadWholeFile(folder.File("a.png"));
+  const std::vector<std::uint8_t> start = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0,
+                                           0,    13,  'I', 'H', 'D',  'R',  0,    0,    0, 5,
+                                           0,    0,   0,   4,   8,    2,    0,    0,    0};
+  ASSERT_GT(file.size(), start.size());
+  EXPECT_TRUE(std::equal(start.begin(), start.end(), file.begin()));
+  for (std::size_t at = 8; at < file.size();) {
+    const std::uint32_t length =
+        (std::uint32_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+    const std::string type(file.begin() + at + 4, file.begin() + at + 8);
+    EXPECT_TRUE(type == "IHDR" || type == "IDAT" || type == "IEND") << type;
+    at += 12 + std::size_t{length};
+    if (type == "IEND") {
+      EXPECT_EQ(at, file.size());
+    }
+  }
+}
+
+TEST(StorePictureFile, PngOnlyForNamesEndingInPngAndTheBmpByteForByteOtherwise) {
+  ScratchFolder folder;
+  const TBitmap picture = BusyPicture(4, 3);
+  StoreBmpFile(picture, folder.File("reference.bmp"));
+  const std::vector<std::uint8_t> bmp = ReadWholeFile(folder.File("reference.bmp"));
+  for (const char* name : {"a.png", "b.PNG", "c.bmp.Png"}) {
+    StorePictureFile(picture, folder.File(name));
+    EXPECT_EQ(ReadWholeFile(folder.File(name)).at(1), 'P') << name;
+  }
+  for (const char* name : {"d.bmp", "e.jpg", "f.png.bmp", "g.pngx", "h.tiff"}) {
+    StorePictureFile(picture, folder.File(name));
+    EXPECT_EQ(ReadWholeFile(folder.File(name)), bmp) << name;
+  }
+}
+
+TEST(PngStoreFile, EmptyPictureIsRefusedAndWritesNothing) {
+  ScratchFolder folder;
+  TBitmap empty;
+  empty.SetPixelFormat(pf32bit);
+  EXPECT_THROW(StorePictureFile(empty, folder.File("empty.png")), EPNG);
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_handler_;
+};
+
+TEST(PngStoreFile, ReplacesAnEarlierFileOnlyWhenComplete) {
+  ScratchFolder folder;
+  const std::vector<std::uint8_t> earlier(500, 9);
+  const std::string path = folder.Write("kept.png", earlier);
+  try {
+    FileSizeLimit limit(4096);
+    StorePngFile(BusyPicture(300, 300), path);
+    FAIL() << "stored";
+  } catch (const EWriteError&) {
+  }
+  EXPECT_EQ(ReadWholeFile(path), earlier);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.png"});
+
+  StorePngFile(BusyPicture(30, 30), path);
+  EXPECT_EQ(ReadPng(path).width, 30);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.png"});
+}
+
+}  // namespace
