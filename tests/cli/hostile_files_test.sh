@@ -34,7 +34,7 @@ expected=(
   "jpeg-zero-width.jpg:bitmap-expand: JPEG error #32."
   "masks-zero-overlapping-wide.bmp:picture"
   "palette-indices-beyond-table.bmp:picture"
-  "png-huge-claim.png:bitmap-expand: Out of memory."
+  "png-huge-claim.png:bitmap-expand: A BMP file of 200000 x 200000 pixels would take 160000000054 bytes; the format holds at most 4294967295."
   "png-truncated.png:bitmap-expand: PNG error: the file ends before the picture does."
   "rle4-literals-past-everything.bmp:picture"
   "rle8-deltas-everywhere.bmp:picture"
