@@ -11,6 +11,7 @@
 #include "platform/core/exception.h"
 #include "platform/runtime/file_name_parts.h"
 #include "platform/runtime/int_to_str.h"
+#include "platform/ui/busy_cursor.h"
 #include "platform/ui/component_classes.h"
 
 TForm1* Form1 = nullptr;
@@ -141,6 +142,7 @@ void TForm1::FormDropFiles(TObject*) {
 }
 
 void TForm1::LoadChosenFile(const std::string& FileName) {
+  const BusyCursor busy;
   if (!SourceBitmap)
     CreateSourceBitmap();
   ImageLoaded = false;
@@ -165,6 +167,7 @@ void TForm1::BitBtn2Click(TObject*) {
   }
   if (!SaveDialog1->Execute())
     return;
+  const BusyCursor busy;
   // A name ending in ".png" gets a PNG file, every other one the BMP file.
   StorePictureFile(*ResultBitmap, SaveDialog1->FileName);
   msglabel->SetCaption("saved: " + ExtractFileName(SaveDialog1->FileName));
@@ -185,6 +188,7 @@ void TForm1::BitBtn3Click(TObject*) {
     msglabel->SetCaption("no image loaded");
     return;
   }
+  const BusyCursor busy;
   const int k = SpeedButton1->Down() ? 2 : 3;
   // Whatever stops this "GO" leaves no result behind, not even the last one's.
   ResultComplete = false;
