@@ -15,6 +15,7 @@
 #include "platform/codecs/replacing_file.h"
 #include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/exception.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -170,26 +171,6 @@ TEST(BmpStore, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadWholeFile(real), ExpectedFileOf4x4());
 }
-
-// Files may grow no larger than `bytes` while this lives; writes past it fail with EFBIG.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_handler_;
-};
 
 TEST(BmpStore, StoreThatStopsPartWayKeepsTheEarlierFile) {
   ScratchFolder folder;

@@ -12,6 +12,7 @@
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
 #include "png_reader.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -144,25 +145,6 @@ TEST(PngStoreFile, EmptyPictureIsRefusedAndWritesNothing) {
   EXPECT_THROW(StorePictureFile(empty, folder.File("empty.png")), EPNG);
   EXPECT_TRUE(folder.Names().empty());
 }
-
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_handler_;
-};
 
 TEST(PngStoreFile, ReplacesAnEarlierFileOnlyWhenComplete) {
   ScratchFolder folder;
