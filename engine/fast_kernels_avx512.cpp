@@ -16,6 +16,7 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include "engine/fast_byte_mixes.h"
+#include "engine/fast_cell_sums.h"
 #include "engine/fast_line_streams_avx512.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_word_blends.h"
@@ -181,13 +182,12 @@ __m512 ChannelOf(__m512i words) {
   return _mm512_cvtepi32_ps(_mm512_and_si512(words, _mm512_set1_epi32(0xFF << Shift)));
 }
 
-// A weight divided by 2^Shift. Multiplying a channel taken as above by it gives the product of
-// the channel's value and the weight, rounded the same way (a power of two changes no rounding
-// here), so the products and sums are those of the word-by-word forms.
-template <int Shift>
-__m512 WeightFor(float weight) {
-  return _mm512_set1_ps(weight / static_cast<float>(1 << Shift));
-}
+struct Avx512FloatOps {
+  using Float = __m512;
+  static Float Mul(Float a, Float b) { return _mm512_mul_ps(a, b); }
+  static Float Add(Float a, Float b) { return _mm512_add_ps(a, b); }
+  static Float Broadcast(float value) { return _mm512_set1_ps(value); }
+};
 
 // How rounded channels are put into their bytes: by one VBMI byte permute each, or by a byte
 // shift and an or (AVX-512 BW only).
@@ -232,9 +232,6 @@ __m512i WithChannel(__m512i words, __m512 sums) {
 
 // The eight blended words of the three rows of sixteen cells, built one channel at a time so
 // that few vectors are live at once (with all three channels in flight the kernel spilled).
-// Each product weight x channel is computed once and shared by the formulas that use it; every
-// product is still rounded on its own and the sums keep each formula's order, so the roundings
-// are those of the per-formula blends and the proof holds unchanged.
 struct CellWords3x {
   __m512i placed1, placed2, upper0, upper1, upper2, lower0, lower1, lower2;
 };
@@ -247,34 +244,12 @@ struct CellInputs3x {
 template <int Shift, Placing kPlacing>
 [[gnu::always_inline]] inline void AddChannel(CellWords3x& out, __m512 current, __m512 right,
                                               __m512 below, __m512 below_right) {
-  const __m512 near2 = WeightFor<Shift>(kFastNear2), far2 = WeightFor<Shift>(kFastFar2);
-  const __m512 nearest4 = WeightFor<Shift>(kFastNearest4),
-               adjacent4 = WeightFor<Shift>(kFastAdjacent4),
-               farthest4 = WeightFor<Shift>(kFastFarthest4);
-  const auto mul = [](__m512 a, __m512 b) { return _mm512_mul_ps(a, b); };
-  const auto add = [](__m512 a, __m512 b) { return _mm512_add_ps(a, b); };
-  const __m512 current_near = mul(current, near2), current_far = mul(current, far2),
-               current_adjacent = mul(current, adjacent4);
-  const __m512 right_adjacent = mul(right, adjacent4), below_adjacent = mul(below, adjacent4),
-               below_right_adjacent = mul(below_right, adjacent4);
-  const __m512 sums[8] = {
-      add(current_near, mul(right, far2)),
-      add(mul(right, near2), current_far),
-      add(current_near, mul(below, far2)),
-      add(add(add(mul(current, nearest4), right_adjacent), below_adjacent),
-          mul(below_right, farthest4)),
-      add(add(add(mul(right, nearest4), current_adjacent), below_right_adjacent),
-          mul(below, farthest4)),
-      add(mul(below, near2), current_far),
-      add(add(add(mul(below, nearest4), current_adjacent), below_right_adjacent),
-          mul(right, farthest4)),
-      add(add(add(mul(below_right, nearest4), right_adjacent), below_adjacent),
-          mul(current, farthest4)),
-  };
+  const CellSums<Avx512FloatOps> sums =
+      CellSumsOf<Avx512FloatOps, Shift>(current, right, below, below_right);
   __m512i* words[8] = {&out.placed1, &out.placed2, &out.upper0, &out.upper1,
                        &out.upper2,  &out.lower0,  &out.lower1, &out.lower2};
   for (int i = 0; i < 8; ++i)
-    *words[i] = WithChannel<Shift, kPlacing>(*words[i], sums[i]);
+    *words[i] = WithChannel<Shift, kPlacing>(*words[i], sums.of[i]);
 }
 
 template <int Shift, Placing kPlacing>

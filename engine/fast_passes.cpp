@@ -106,39 +106,13 @@ void PairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
   lower[3 * cells + 1] = lower[3 * cells + 2] = ends.lower_last;
 }
 
-// The row-pair kernels into a buffer: the set's own, or its row kernels one after the other.
-struct BufferedCellRows2x {
-  const FastRowKernels& kernels;
-  void operator()(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells) const {
-    if (kernels.cell_rows_2x) {
-      kernels.cell_rows_2x(even, odd, s, t, cells);
-      return;
-    }
-    kernels.plain_cells_2x(even, s, cells);
-    kernels.blend_cells_2x(odd, s, t, cells);
-  }
-};
-
-struct BufferedCellRows3x {
-  const FastRowKernels& kernels;
-  void operator()(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
-                  std::size_t cells) const {
-    if (kernels.cell_rows_3x) {
-      kernels.cell_rows_3x(placed, upper, lower, s, t, cells);
-      return;
-    }
-    kernels.plain_cells_3x(placed, s, cells);
-    kernels.blend_cells_3x(upper, lower, s, t, cells);
-  }
-};
-
 // A wide row pair's rows through streaming buffers, chunk by chunk.
 void ChunkedPairRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells,
                        const FastRowKernels& kernels) {
   StreamedRow even_out(even), odd_out(odd);
   for (std::size_t at = 0; at < cells; at += kChunkCells) {
     const std::size_t count = std::min(kChunkCells, cells - at);
-    BufferedCellRows2x{kernels}(even_out.Space(), odd_out.Space(), s + at, t + at, count);
+    kernels.cell_rows_2x(even_out.Space(), odd_out.Space(), s + at, t + at, count);
     even_out.Advance(2 * count);
     odd_out.Advance(2 * count);
   }
@@ -160,8 +134,8 @@ void ChunkedPairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, co
   lower_out.Put(ends.lower_first);
   for (std::size_t at = 0; at < cells; at += kChunkCells) {
     const std::size_t count = std::min(kChunkCells, cells - at);
-    BufferedCellRows3x{kernels}(placed_out.Space(), upper_out.Space(), lower_out.Space(), s + at,
-                                t + at, count);
+    kernels.cell_rows_3x(placed_out.Space(), upper_out.Space(), lower_out.Space(), s + at, t + at,
+                         count);
     placed_out.Advance(3 * count);
     upper_out.Advance(3 * count);
     lower_out.Advance(3 * count);
@@ -176,24 +150,30 @@ void ChunkedPairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, co
   lower_out.Finish();
 }
 
+// Runs per thread: a thread that the system holds up (another program on its core) leaves
+// its runs to the others instead of making every thread wait for its equal share.
+constexpr std::size_t kRunsPerThread = 8;
+
 // Calls run(begin, end) for runs of the row pairs' indices 0 to pairs - 1: on one thread the
-// whole run, on more each thread an equal run of consecutive indices. Every worker first takes
-// the calling thread's floating-point mode (the blends round under it); nothing called here
-// throws, so no exception can leave a worker.
+// whole run, on more runs of consecutive indices that the threads take one at a time, in
+// order, as each becomes free. Every worker first takes the calling thread's floating-point
+// mode (the blends round under it); nothing called here throws, so no exception can leave a
+// worker.
 template <class Run>
 void SplitOverThreads(std::size_t pairs, unsigned threads, Run run) {
   if (threads <= 1 || pairs < 2) {
     run(std::size_t{0}, pairs);
     return;
   }
+  const std::size_t runs = std::min(pairs, threads * kRunsPerThread);
   const FloatingPointMode mode = CurrentFloatingPointMode();
 #pragma omp parallel num_threads(static_cast <int>(std::min <std::size_t>(threads, pairs)))
   {
-    const auto index = static_cast<std::size_t>(omp_get_thread_num());
-    const auto count = static_cast<std::size_t>(omp_get_num_threads());
-    if (index != 0)
+    if (omp_get_thread_num() != 0)
       LoadFloatingPointMode(mode);
-    run(pairs * index / count, pairs * (index + 1) / count);
+#pragma omp for schedule(dynamic, 1) nowait
+    for (std::size_t k = 0; k < runs; ++k)
+      run(pairs * k / runs, pairs * (k + 1) / runs);
   }
 }
 
@@ -305,15 +285,14 @@ void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
   if (options.small_in_place && DestinationBytes(planes) <= kCachedBytes) {
     for (std::size_t r = 0; r + 1 < height; ++r)
       PairRows2x(destination.Row(2 * r), destination.Row(2 * r + 1), source.Row(r),
-                 source.Row(r + 1), cells, BufferedCellRows2x{kernels});
+                 source.Row(r + 1), cells, kernels.cell_rows_2x);
     CachedPlainRow2x(destination.Row(2 * height - 2), source.Row(height - 1), cells, kernels);
     CachedPlainRow2x(destination.Row(2 * height - 1), source.Row(height - 1), cells, kernels);
     return;
   }
   if (BuildsPairsInBuffer(planes, 2)) {
     BufferedPairs(planes, 2, 0, threads, [&](Word* const* rows, std::size_t r) {
-      PairRows2x(rows[0], rows[1], source.Row(r), source.Row(r + 1), cells,
-                 BufferedCellRows2x{kernels});
+      PairRows2x(rows[0], rows[1], source.Row(r), source.Row(r + 1), cells, kernels.cell_rows_2x);
     });
   } else {
     DirectPairs(source, threads, [&](std::size_t r) {
@@ -343,7 +322,7 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
     CachedPlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
     for (std::size_t r = 0; r + 1 < height; ++r)
       PairRows3x(destination.Row(3 * r + 1), destination.Row(3 * r + 2), destination.Row(3 * r + 3),
-                 source.Row(r), source.Row(r + 1), cells, BufferedCellRows3x{kernels});
+                 source.Row(r), source.Row(r + 1), cells, kernels.cell_rows_3x);
     CachedPlainRow3x(destination.Row(3 * height - 2), source.Row(height - 1), cells, kernels);
     CachedPlainRow3x(destination.Row(3 * height - 1), source.Row(height - 1), cells, kernels);
     return;
@@ -352,7 +331,7 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
   if (BuildsPairsInBuffer(planes, 3)) {
     BufferedPairs(planes, 3, 1, threads, [&](Word* const* rows, std::size_t r) {
       PairRows3x(rows[0], rows[1], rows[2], source.Row(r), source.Row(r + 1), cells,
-                 BufferedCellRows3x{kernels});
+                 kernels.cell_rows_3x);
     });
   } else {
     DirectPairs(source, threads, [&](std::size_t r) {

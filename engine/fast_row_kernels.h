@@ -7,11 +7,6 @@
 #include <cstdint>
 
 using PlainCellsKernel = void (*)(std::uint32_t* out, const std::uint32_t* s, std::size_t count);
-using BlendCells2xKernel = void (*)(std::uint32_t* out, const std::uint32_t* s,
-                                    const std::uint32_t* t, std::size_t count);
-using BlendCells3xKernel = void (*)(std::uint32_t* upper, std::uint32_t* lower,
-                                    const std::uint32_t* s, const std::uint32_t* t,
-                                    std::size_t count);
 using CellRows2xKernel = void (*)(std::uint32_t* even, std::uint32_t* odd, const std::uint32_t* s,
                                   const std::uint32_t* t, std::size_t count);
 using CellRows3xKernel = void (*)(std::uint32_t* placed, std::uint32_t* upper, std::uint32_t* lower,
@@ -19,22 +14,19 @@ using CellRows3xKernel = void (*)(std::uint32_t* placed, std::uint32_t* upper, s
                                   std::size_t count);
 
 // Every kernel but the streamed ones writes with plain stores, into a buffer in the first-level
-// cache that the passes send on. A set has either the blend kernels or the row-pair kernels.
+// cache that the passes send on.
 struct FastRowKernels {
   // Two-fold. Even row: out[2c] = s[c], out[2c + 1] = HalfMix(s[c], s[c + 1]).
   PlainCellsKernel plain_cells_2x = nullptr;
-  // Odd row: out[2c] = HalfMix(s[c], t[c]), out[2c + 1] = four-pixel blend of the cell.
-  BlendCells2xKernel blend_cells_2x = nullptr;
   // Three-fold. Row of placed pixels: out[3c] = s[c], out[3c + 1] and out[3c + 2] = ThirdMix
   // of s[c] and s[c + 1].
   PlainCellsKernel plain_cells_3x = nullptr;
-  // The two rows between source rows s and t: cell-block words 2, 3, 4 into upper, 5, 6, 7
-  // into lower.
-  BlendCells3xKernel blend_cells_3x = nullptr;
-  // Both two-fold rows of source rows s and t in one pass (plain_cells_2x into even,
-  // blend_cells_2x into odd), and all three three-fold rows (plain_cells_3x into placed,
-  // blend_cells_3x into upper and lower).
+  // Both two-fold rows of source rows s and t in one pass: the even row as plain_cells_2x
+  // writes it, and the odd row, odd[2c] = HalfMix(s[c], t[c]), odd[2c + 1] = four-pixel blend
+  // of the cell.
   CellRows2xKernel cell_rows_2x = nullptr;
+  // All three three-fold rows: the placed row as plain_cells_3x writes it, then the two rows
+  // between source rows s and t, cell-block words 2, 3, 4 into upper and 5, 6, 7 into lower.
   CellRows3xKernel cell_rows_3x = nullptr;
   // Where present: the same, writing the destination rows themselves with streaming stores.
   CellRows2xKernel streamed_cell_rows_2x = nullptr;

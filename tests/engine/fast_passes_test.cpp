@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(FactorsAndSets, FastPassesTest,
 
 // Each kernel of a set on its own, its output starting at every word offset within a 64-byte
 // line and for cell counts around the vector lengths: the words equal the word-by-word forms,
-// and nothing outside the cells' words is touched. A set has either both blend kernels or both
-// row-pair kernels, so that every pass has what it needs.
+// and nothing outside the cells' words is touched. Every set has every kernel but the streamed
+// ones, so that every pass has what it needs.
 class FastRowKernelsTest : public ::testing::TestWithParam<KernelSet> {};
 
 TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
@@ -164,9 +164,8 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
   const Picture rows = RandomPicture(80, 2, 3);
   const std::uint32_t* s = rows.words.data();
   const std::uint32_t* t = s + rows.width;
-  ASSERT_TRUE(kernels.plain_cells_2x && kernels.plain_cells_3x);
-  ASSERT_TRUE((kernels.blend_cells_2x && kernels.blend_cells_3x) ||
-              (kernels.cell_rows_2x && kernels.cell_rows_3x));
+  ASSERT_TRUE(kernels.plain_cells_2x && kernels.plain_cells_3x && kernels.cell_rows_2x &&
+              kernels.cell_rows_3x);
   {
     for (std::size_t offset = 0; offset < 16; ++offset)
       for (std::size_t count = 0; count < 72; ++count) {
@@ -193,18 +192,6 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
         PlainCells3xTail(expected[0] + offset, s, 0, count);
         kernels.plain_cells_3x(actual[0] + offset, s, count);
         check("plain 3x");
-        if (kernels.blend_cells_2x) {
-          reset();
-          BlendCells2xTail(expected[0] + offset, s, t, 0, count);
-          kernels.blend_cells_2x(actual[0] + offset, s, t, count);
-          check("blend 2x");
-        }
-        if (kernels.blend_cells_3x) {
-          reset();
-          BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
-          kernels.blend_cells_3x(actual[0] + offset, actual[1] + offset, s, t, count);
-          check("blend 3x");
-        }
         for (auto [cell_rows, kernel] : {std::pair{kernels.cell_rows_2x, "cell rows 2x"},
                                          {kernels.streamed_cell_rows_2x, "streamed 2x"}}) {
           if (!cell_rows)

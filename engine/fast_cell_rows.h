@@ -1,0 +1,150 @@
+#pragma once
+// Row kernels written once for the instruction sets whose kernels write into a buffer in the
+// first-level cache with plain stores (the passes stream it on). `Ops` names a set's integer
+// and float vectors of Ops::kCells pixel words, their loads and stores, the operations of
+// ByteMixes and CellSumsOf, and two stores that interleave vectors into the row's order:
+// StorePairs (two words a cell) and StoreInOrder (three).
+//
+// Both (two-fold) or all three (three-fold) destination rows of a source row pair come from
+// one pass, so each source word is loaded once for all of them. Three-fold has one colour
+// channel of kCells pixels per vector. A row's last cells that no whole step covers are done by
+// one more step that ends on the last cell, writing some words a second time with the same
+// values: a narrow row's tail costs one step, not a word-by-word loop.
+//
+// Internal linkage on purpose: this header is compiled into kernels built for different
+// instruction sets, and no copy may stand in for another.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/fast_byte_mixes.h"
+#include "engine/fast_cell_sums.h"
+#include "engine/fast_word_blends.h"
+
+namespace {
+
+template <class Ops>
+struct CellRowKernels {
+  using Word = std::uint32_t;
+  using Vector = typename Ops::Vector;
+  using Float = typename Ops::Float;
+  using Mixes = ByteMixes<Ops>;
+  static constexpr std::size_t kCells = Ops::kCells;
+
+  // Runs step(c) over the cells 0 to count - 1, kCells at a time, the last step ending on the
+  // last cell; or, for rows shorter than one step, tail() instead.
+  template <class Step, class Tail>
+  [[gnu::always_inline]] static void ForEachStep(std::size_t count, Step step, Tail tail) {
+    if (count < kCells) {
+      tail();
+      return;
+    }
+    for (std::size_t c = 0; c + kCells <= count; c += kCells)
+      step(c);
+    if (count % kCells != 0)
+      step(count - kCells);
+  }
+
+  // Even row: out[2c] = s[c], out[2c + 1] = HalfMix(s[c], s[c + 1]).
+  static void PlainCells2x(Word* out, const Word* s, std::size_t count) {
+    ForEachStep(
+        count,
+        [&](std::size_t c) {
+          const Vector current = Ops::Load(s + c);
+          Ops::StorePairs(out + 2 * c, current, Mixes::HalfMix(current, Ops::Load(s + c + 1)));
+        },
+        [&] { PlainCells2xTail(out, s, 0, count); });
+  }
+
+  // Both two-fold rows of source rows s and t.
+  static void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t count) {
+    ForEachStep(
+        count,
+        [&](std::size_t c) {
+          const Vector current = Ops::Load(s + c), right = Ops::Load(s + c + 1),
+                       below = Ops::Load(t + c);
+          Ops::StorePairs(even + 2 * c, current, Mixes::HalfMix(current, right));
+          Ops::StorePairs(odd + 2 * c, Mixes::HalfMix(current, below),
+                          Mixes::QuarterMix(current, right, below, Ops::Load(t + c + 1)));
+        },
+        [&] {
+          PlainCells2xTail(even, s, 0, count);
+          BlendCells2xTail(odd, s, t, 0, count);
+        });
+  }
+
+  template <int Shift>
+  [[gnu::always_inline]] static Float ChannelOf(Vector words) {
+    return Ops::ToFloat(Ops::And(words, Ops::Words(0xFF << Shift)));
+  }
+
+  // Adds one channel's blends, rounded to the nearest integer with ties to even, into byte
+  // Shift / 8 of the eight words of each cell (that byte is still 0 there).
+  template <int Shift>
+  [[gnu::always_inline]] static void AddChannel(Vector (&words)[8], Vector current, Vector right,
+                                                Vector below, Vector below_right) {
+    const CellSums<Ops> sums =
+        CellSumsOf<Ops, Shift>(ChannelOf<Shift>(current), ChannelOf<Shift>(right),
+                               ChannelOf<Shift>(below), ChannelOf<Shift>(below_right));
+    for (int i = 0; i < 8; ++i) {
+      const Vector rounded = Ops::Round(sums.of[i]);
+      words[i] =
+          Shift == 0 ? rounded : Ops::Or(words[i], Ops::template ShiftWordsLeft<Shift>(rounded));
+    }
+  }
+
+  // All three three-fold rows of source rows s and t: placed, upper and lower.
+  static void CellRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
+                         std::size_t count) {
+    ForEachStep(
+        count,
+        [&](std::size_t c) {
+          const Vector current = Ops::Load(s + c), right = Ops::Load(s + c + 1),
+                       below = Ops::Load(t + c), below_right = Ops::Load(t + c + 1);
+          Vector words[8];
+          AddChannel<0>(words, current, right, below, below_right);
+          AddChannel<8>(words, current, right, below, below_right);
+          AddChannel<16>(words, current, right, below, below_right);
+          Ops::StoreInOrder(placed + 3 * c, current, words[0], words[1]);
+          Ops::StoreInOrder(upper + 3 * c, words[2], words[3], words[4]);
+          Ops::StoreInOrder(lower + 3 * c, words[5], words[6], words[7]);
+        },
+        [&] {
+          PlainCells3xTail(placed, s, 0, count);
+          BlendCells3xTail(upper, lower, s, t, 0, count);
+        });
+  }
+
+  // The row of placed pixels alone: the placed row of the row-pair kernel on the row paired
+  // with itself (for the few rows that have no pair), its two blend rows left in scratch space.
+  static void PlainCells3x(Word* out, const Word* s, std::size_t count) {
+    constexpr std::size_t kScratchCells = 256;
+    Word upper[3 * kScratchCells], lower[3 * kScratchCells];
+    for (std::size_t c = 0; c < count; c += kScratchCells)
+      CellRows3x(out + 3 * c, upper, lower, s + c, s + c, std::min(kScratchCells, count - c));
+  }
+};
+
+// For interleaving: word n of the kinds' words in row order is word n / 3 of kind n % 3. One
+// permutation of each kind puts each of its words in the lane that it takes in its output
+// vector (word k of kind j goes to lane (3k + j) mod kLanes, a different lane for every k as
+// long as three does not divide kLanes); each output vector then picks its lanes from the
+// three permuted kinds.
+constexpr int LaneOfWord(int lanes, int kind, int lane) {
+  for (int k = 0; k < lanes; ++k)
+    if ((3 * k + kind) % lanes == lane)
+      return k;
+  return 0;
+}
+
+// The lanes of output vector v that kind `kind` fills, as a bit mask.
+constexpr int KindLanes(int lanes, int v, int kind) {
+  int mask = 0;
+  for (int i = 0; i < lanes; ++i)
+    if ((lanes * v + i) % 3 == kind)
+      mask |= 1 << i;
+  return mask;
+}
+
+}  // namespace
