@@ -73,12 +73,18 @@ using Kernels = CellRowKernels<Avx2Ops>;
 
 }  // namespace
 
+void StreamWordsAvx2(Word* to, const Word* from, std::size_t count) {
+  for (std::size_t i = 0; i < count; i += 8)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i), Avx2Ops::Load(from + i));
+}
+
 const FastRowKernels& Avx2RowKernels() {
   static const FastRowKernels kernels{
       .plain_cells_2x = Kernels::PlainCells2x,
       .plain_cells_3x = Kernels::PlainCells3x,
       .cell_rows_2x = Kernels::CellRows2x,
       .cell_rows_3x = Kernels::CellRows3x,
+      .stream_words = StreamWordsAvx2,
   };
   return kernels;
 }

@@ -492,6 +492,7 @@ const FastRowKernels& Avx512RowKernels() {
       .cell_rows_3x = CellRows3x<Placing::kByteShift>,
       .streamed_cell_rows_2x = CellRows2x<AlignedStream>,
       .streamed_cell_rows_3x = StreamedCellRows3x<Placing::kByteShift>,
+      .stream_words = StreamWordsAvx2,
   };
   return kernels;
 }
@@ -504,6 +505,7 @@ const FastRowKernels& Avx512VbmiRowKernels() {
       .cell_rows_3x = CellRows3x<Placing::kBytePermute>,
       .streamed_cell_rows_2x = CellRows2x<AlignedStream>,
       .streamed_cell_rows_3x = StreamedCellRows3x<Placing::kBytePermute>,
+      .stream_words = StreamWordsAvx2,
   };
   return kernels;
 }

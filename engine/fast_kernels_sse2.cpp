@@ -60,6 +60,13 @@ struct Sse2Ops {
 
 using Kernels = CellRowKernels<Sse2Ops>;
 
+void StreamWords(Word* to, const Word* from, std::size_t count) {
+  for (std::size_t i = 0; i < count; i += 8) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), Sse2Ops::Load(from + i));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 4), Sse2Ops::Load(from + i + 4));
+  }
+}
+
 }  // namespace
 
 const FastRowKernels& Sse2RowKernels() {
@@ -68,6 +75,7 @@ const FastRowKernels& Sse2RowKernels() {
       .plain_cells_3x = Kernels::PlainCells3x,
       .cell_rows_2x = Kernels::CellRows2x,
       .cell_rows_3x = Kernels::CellRows3x,
+      .stream_words = StreamWords,
   };
   return kernels;
 }

@@ -36,9 +36,10 @@ static_assert(3 * kChunkCells + 3 <= StreamedRow::kChunkWords);
 // One destination row through the streaming buffer: `first` words, then `cells` cells of
 // `words_per_cell` words each that `fill(out, first_cell, count)` computes, then `last` words.
 template <class Fill>
-void WriteRow(Word* destination, std::initializer_list<Word> first, std::size_t cells,
-              std::size_t words_per_cell, std::initializer_list<Word> last, Fill fill) {
-  StreamedRow out(destination);
+void WriteRow(Word* destination, const FastRowKernels& kernels, std::initializer_list<Word> first,
+              std::size_t cells, std::size_t words_per_cell, std::initializer_list<Word> last,
+              Fill fill) {
+  StreamedRow out(destination, kernels);
   for (Word word : first)
     out.Put(word);
   for (std::size_t at = 0; at < cells; at += kChunkCells) {
@@ -54,7 +55,7 @@ void WriteRow(Word* destination, std::initializer_list<Word> first, std::size_t 
 // Two-fold row of placed pixels: s[c], HalfMix(s[c], s[c + 1]); the last pixel twice.
 void PlainRow2x(Word* destination, const Word* s, std::size_t cells,
                 const FastRowKernels& kernels) {
-  WriteRow(destination, {}, cells, 2, {s[cells], s[cells]},
+  WriteRow(destination, kernels, {}, cells, 2, {s[cells], s[cells]},
            [&](Word* out, std::size_t at, std::size_t count) {
              kernels.plain_cells_2x(out, s + at, count);
            });
@@ -64,7 +65,7 @@ void PlainRow2x(Word* destination, const Word* s, std::size_t cells,
 // for each cell, then the last pixel twice.
 void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
                 const FastRowKernels& kernels) {
-  WriteRow(destination, {s[0]}, cells, 3, {s[cells], s[cells]},
+  WriteRow(destination, kernels, {s[0]}, cells, 3, {s[cells], s[cells]},
            [&](Word* out, std::size_t at, std::size_t count) {
              kernels.plain_cells_3x(out, s + at, count);
            });
@@ -73,13 +74,14 @@ void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
 // The two rows of blends between source rows s and t begin with their first blend twice and
 // end with the ThirdMix of the last column twice.
 struct BlendRowEnds {
-  Word upper_first, lower_first, upper_last, lower_last;
+  ThirdMixPair first, last;
 
   BlendRowEnds(const Word* s, const Word* t, std::size_t cells)
-      : upper_first(FastThirdMixWord(s[0], t[0])),
-        lower_first(FastThirdMixWord(t[0], s[0])),
-        upper_last(FastThirdMixWord(s[cells], t[cells])),
-        lower_last(FastThirdMixWord(t[cells], s[cells])) {}
+      : first(FastThirdMixPair(s[0], t[0])), last(FastThirdMixPair(s[cells], t[cells])) {}
+  Word upper_first() const { return first.nearer_first; }
+  Word lower_first() const { return first.nearer_second; }
+  Word upper_last() const { return last.nearer_first; }
+  Word lower_last() const { return last.nearer_second; }
 };
 
 // Whole destination rows 2r and 2r + 1 of source rows r (s) and r + 1 (t), edge words included,
@@ -98,18 +100,18 @@ void PairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
                 std::size_t cells, Cells cell_rows) {
   const BlendRowEnds ends(s, t, cells);
   placed[0] = s[0];
-  upper[0] = ends.upper_first;
-  lower[0] = ends.lower_first;
+  upper[0] = ends.upper_first();
+  lower[0] = ends.lower_first();
   cell_rows(placed + 1, upper + 1, lower + 1, s, t, cells);
   placed[3 * cells + 1] = placed[3 * cells + 2] = s[cells];
-  upper[3 * cells + 1] = upper[3 * cells + 2] = ends.upper_last;
-  lower[3 * cells + 1] = lower[3 * cells + 2] = ends.lower_last;
+  upper[3 * cells + 1] = upper[3 * cells + 2] = ends.upper_last();
+  lower[3 * cells + 1] = lower[3 * cells + 2] = ends.lower_last();
 }
 
 // A wide row pair's rows through streaming buffers, chunk by chunk.
 void ChunkedPairRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells,
                        const FastRowKernels& kernels) {
-  StreamedRow even_out(even), odd_out(odd);
+  StreamedRow even_out(even, kernels), odd_out(odd, kernels);
   for (std::size_t at = 0; at < cells; at += kChunkCells) {
     const std::size_t count = std::min(kChunkCells, cells - at);
     kernels.cell_rows_2x(even_out.Space(), odd_out.Space(), s + at, t + at, count);
@@ -128,10 +130,10 @@ void ChunkedPairRows2x(Word* even, Word* odd, const Word* s, const Word* t, std:
 void ChunkedPairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
                        std::size_t cells, const FastRowKernels& kernels) {
   const BlendRowEnds ends(s, t, cells);
-  StreamedRow placed_out(placed), upper_out(upper), lower_out(lower);
+  StreamedRow placed_out(placed, kernels), upper_out(upper, kernels), lower_out(lower, kernels);
   placed_out.Put(s[0]);
-  upper_out.Put(ends.upper_first);
-  lower_out.Put(ends.lower_first);
+  upper_out.Put(ends.upper_first());
+  lower_out.Put(ends.lower_first());
   for (std::size_t at = 0; at < cells; at += kChunkCells) {
     const std::size_t count = std::min(kChunkCells, cells - at);
     kernels.cell_rows_3x(placed_out.Space(), upper_out.Space(), lower_out.Space(), s + at, t + at,
@@ -142,8 +144,8 @@ void ChunkedPairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, co
   }
   for (int twice = 0; twice < 2; ++twice) {
     placed_out.Put(s[cells]);
-    upper_out.Put(ends.upper_last);
-    lower_out.Put(ends.lower_last);
+    upper_out.Put(ends.upper_last());
+    lower_out.Put(ends.lower_last());
   }
   placed_out.Finish();
   upper_out.Finish();
@@ -203,8 +205,8 @@ bool BuildsPairsInBuffer(const ExpansionPlanes& planes, unsigned factor) {
 // built side by side in the buffer as they lie in memory and streamed on as one run of words.
 // `build(rows, r)` fills rows[k] with destination row factor * r + 1 + k (3x) or 2r + k (2x).
 template <class Build>
-void BufferedPairs(const ExpansionPlanes& planes, unsigned factor, std::size_t first_row,
-                   unsigned threads, Build build) {
+void BufferedPairs(const ExpansionPlanes& planes, const FastRowKernels& kernels, unsigned factor,
+                   std::size_t first_row, unsigned threads, Build build) {
   const DestinationPlane& destination = planes.destination;
   const std::size_t pairs = PairCount(planes.source), width = destination.width;
   const bool ascending = destination.step <= 0;
@@ -213,7 +215,8 @@ void BufferedPairs(const ExpansionPlanes& planes, unsigned factor, std::size_t f
       return;
     // The lowest address of the run's first pair's rows.
     const std::size_t r = PairInMemoryOrder(destination, pairs, begin);
-    StreamedRow out(destination.Row(factor * r + first_row + (ascending ? 0 : factor - 1)));
+    StreamedRow out(destination.Row(factor * r + first_row + (ascending ? 0 : factor - 1)),
+                    kernels);
     for (std::size_t i = begin; i < end; ++i) {
       Word* const base = out.Space();
       Word* rows[3];
@@ -291,7 +294,7 @@ void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
     return;
   }
   if (BuildsPairsInBuffer(planes, 2)) {
-    BufferedPairs(planes, 2, 0, threads, [&](Word* const* rows, std::size_t r) {
+    BufferedPairs(planes, kernels, 2, 0, threads, [&](Word* const* rows, std::size_t r) {
       PairRows2x(rows[0], rows[1], source.Row(r), source.Row(r + 1), cells, kernels.cell_rows_2x);
     });
   } else {
@@ -329,7 +332,7 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
   }
   PlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
   if (BuildsPairsInBuffer(planes, 3)) {
-    BufferedPairs(planes, 3, 1, threads, [&](Word* const* rows, std::size_t r) {
+    BufferedPairs(planes, kernels, 3, 1, threads, [&](Word* const* rows, std::size_t r) {
       PairRows3x(rows[0], rows[1], rows[2], source.Row(r), source.Row(r + 1), cells,
                  kernels.cell_rows_3x);
     });

@@ -12,6 +12,10 @@ using CellRows2xKernel = void (*)(std::uint32_t* even, std::uint32_t* odd, const
 using CellRows3xKernel = void (*)(std::uint32_t* placed, std::uint32_t* upper, std::uint32_t* lower,
                                   const std::uint32_t* s, const std::uint32_t* t,
                                   std::size_t count);
+// Copies `count` words (a multiple of kStreamedGroupWords) to `to`, which starts on a 32-byte
+// boundary, with non-temporal stores.
+using StreamWordsKernel = void (*)(std::uint32_t* to, const std::uint32_t* from, std::size_t count);
+inline constexpr std::size_t kStreamedGroupWords = 8;
 
 // Every kernel but the streamed ones writes with plain stores, into a buffer in the first-level
 // cache that the passes send on.
@@ -31,11 +35,15 @@ struct FastRowKernels {
   // Where present: the same, writing the destination rows themselves with streaming stores.
   CellRows2xKernel streamed_cell_rows_2x = nullptr;
   CellRows3xKernel streamed_cell_rows_3x = nullptr;
+  // How the buffers of the other kernels are sent on to the destination.
+  StreamWordsKernel stream_words = nullptr;
 };
 
 // Baseline x86-64 (SSE2): always present.
 const FastRowKernels& Sse2RowKernels();
 // AVX2, AVX-512 F and BW, and those with VBMI: call each only where the processor has it.
+// The AVX-512 sets send their buffers on as the AVX2 set does.
+void StreamWordsAvx2(std::uint32_t* to, const std::uint32_t* from, std::size_t count);
 const FastRowKernels& Avx2RowKernels();
 const FastRowKernels& Avx512RowKernels();
 const FastRowKernels& Avx512VbmiRowKernels();

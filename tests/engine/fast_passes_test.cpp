@@ -165,7 +165,7 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
   const std::uint32_t* s = rows.words.data();
   const std::uint32_t* t = s + rows.width;
   ASSERT_TRUE(kernels.plain_cells_2x && kernels.plain_cells_3x && kernels.cell_rows_2x &&
-              kernels.cell_rows_3x);
+              kernels.cell_rows_3x && kernels.stream_words);
   {
     for (std::size_t offset = 0; offset < 16; ++offset)
       for (std::size_t count = 0; count < 72; ++count) {
@@ -338,6 +338,13 @@ TEST(FastThreeFoldBlends, TwoWeightBlendEqualsExtendedPrecisionForEveryInput) {
       ThirdMix(pair, a, b);
       ASSERT_EQ(static_cast<unsigned>(FastTwoWeight(a, b)), pair[0] & 0xFF) << a << ", " << b;
       ASSERT_EQ(FastThirdMixWord(a, b), pair[0]);
+      // Both words at once, each channel with other values, the top bytes set.
+      const std::uint32_t first = 0xFF000000u | a << 16 | b << 8 | a;
+      const std::uint32_t second = 0x80000000u | b << 16 | a << 8 | b;
+      ThirdMix(pair, first, second);
+      const ThirdMixPair both = FastThirdMixPair(first, second);
+      ASSERT_EQ(both.nearer_first, pair[0]) << a << ", " << b;
+      ASSERT_EQ(both.nearer_second, pair[1]) << a << ", " << b;
     }
 }
 
