@@ -1,6 +1,7 @@
 #include "platform/bitmap/pixel_memory.h"
 
 #include <emmintrin.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,6 +24,23 @@ constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kMappedFrom = std::size_t{32} << 20;
 // Where the processor does not say how large its last-level cache is.
 constexpr std::size_t kAssumedCache = std::size_t{64} << 20;
+
+// Under AddressSanitizer every block has at least this much beyond the bytes it may hold,
+// kept unaddressable with the rest of its slack: a pass that runs one word past its picture
+// then stops with a report, even where the picture fills its lines or huge pages exactly.
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+constexpr std::size_t kOverrunGuard = kCacheLine;
+#else
+constexpr std::size_t kOverrunGuard = 0;
+#endif
+
+// Under AddressSanitizer only the first `in_use` of the block's `length` bytes may be
+// touched from here on (it reports partly used 8-byte granules too, since the block ends on
+// one); elsewhere this does nothing.
+void KeepAddressable(void* block, std::size_t in_use, std::size_t length) {
+  ASAN_UNPOISON_MEMORY_REGION(block, in_use);
+  ASAN_POISON_MEMORY_REGION(static_cast<unsigned char*>(block) + in_use, length - in_use);
+}
 
 // How much of a block zeroed through the caches may still sit in them: the size of the
 // last-level cache as the C library reads it from the processor.
@@ -95,22 +113,24 @@ void* MapAligned(std::size_t length) {
 PixelMemory::PixelMemory(std::size_t bytes) {
   if (bytes == 0)
     return;
+  const std::size_t asked = CheckedAdd(bytes, kOverrunGuard);
   if (bytes < kMappedFrom) {
     // A whole number of cache lines on a line: rows whose length is a whole number of lines
     // then start on lines, which the vector passes store fastest.
-    const std::size_t length = CheckedMul((bytes + kCacheLine - 1) / kCacheLine, kCacheLine);
+    const std::size_t length = CheckedMul((asked + kCacheLine - 1) / kCacheLine, kCacheLine);
     data_ = std::aligned_alloc(kCacheLine, length);
     if (!data_)
       throw EOutOfMemory();
-    size_ = length;
+    size_ = length - kOverrunGuard;
     ZeroPastCaches(data_, length);  // also faults every page in
+    KeepAddressable(data_, bytes, length);
     return;
   }
-  const std::size_t length = CheckedMul((bytes + kHugePage - 1) / kHugePage, kHugePage);
+  const std::size_t length = CheckedMul((asked + kHugePage - 1) / kHugePage, kHugePage);
   data_ = MapAligned(length);
   if (!data_)
     throw EOutOfMemory();
-  size_ = length;
+  size_ = length - kOverrunGuard;
   mapped_ = true;
   madvise(data_, length, MADV_HUGEPAGE);  // a hint: without huge pages it still works
   if (madvise(data_, length, MADV_POPULATE_WRITE) != 0) {
@@ -123,10 +143,15 @@ PixelMemory::PixelMemory(std::size_t bytes) {
   // The kernel zeroes through the caches; the lines it zeroed last may still be there.
   const std::size_t cached = std::min(length, CachedBytesAtMost());
   ZeroPastCaches(static_cast<unsigned char*>(data_) + length - cached, cached);
+  KeepAddressable(data_, bytes, length);
 }
 
 void PixelMemory::Zero(std::size_t bytes) {
-  ZeroPastCaches(data_, std::min(bytes, size_));
+  if (!data_)
+    return;
+  const std::size_t in_use = std::min(bytes, size_);
+  KeepAddressable(data_, in_use, size_ + kOverrunGuard);
+  ZeroPastCaches(data_, in_use);
 }
 
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept
@@ -151,8 +176,11 @@ PixelMemory::~PixelMemory() {
 void PixelMemory::Release() noexcept {
   if (!data_)
     return;
+  const std::size_t length = size_ + kOverrunGuard;
+  // A later mapping or heap block in the same place starts out addressable.
+  ASAN_UNPOISON_MEMORY_REGION(data_, length);
   if (mapped_)
-    munmap(data_, size_);
+    munmap(data_, length);
   else
     std::free(data_);
   data_ = nullptr;

@@ -8,6 +8,10 @@
 // Blocks the C library's heap would keep for reuse (below 32 MiB) come from it. Larger ones
 // are fresh mappings on 2 MiB boundaries, asked to be backed by huge pages and populated at
 // once: faulting such a block in 4 KiB at a time costs many times what a pass over it does.
+//
+// Under AddressSanitizer only the bytes last asked for (by the constructor or Zero) may be
+// touched, so that a read or write past a picture's end is reported; the rest of the block,
+// and a guard beyond size(), stay unaddressable.
 
 #include <cstddef>
 
@@ -27,7 +31,7 @@ class PixelMemory {
   std::size_t size() const { return size_; }
 
   // Zeroes the first `bytes` bytes (at most size()) as a new block is zeroed: past the
-  // caches.
+  // caches. Under AddressSanitizer they become the block's addressable part.
   void Zero(std::size_t bytes);
 
  private:
@@ -37,4 +41,3 @@ class PixelMemory {
   std::size_t size_ = 0;
   bool mapped_ = false;  // from mmap (munmap it) rather than the heap (free it)
 };
-

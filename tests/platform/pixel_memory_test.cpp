@@ -1,6 +1,7 @@
 #include "platform/bitmap/pixel_memory.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <cstdint>
 #include <cstring>
@@ -20,10 +21,17 @@ bool AllZero(const void* block, std::size_t bytes) {
   return true;
 }
 
+// The whole block, to look at past the bytes asked for, which the sanitizer build otherwise
+// keeps unaddressable.
+void* WholeBlock(const PixelMemory& memory) {
+  ASAN_UNPOISON_MEMORY_REGION(memory.data(), memory.size());
+  return memory.data();
+}
+
 TEST_P(PixelMemoryOfSize, IsZeroedOnACacheLineAndAtLeastAsLargeAsAsked) {
   const std::size_t bytes = GetParam();
   const PixelMemory memory(bytes);
-  ASSERT_NE(memory.data(), nullptr);
+  ASSERT_NE(WholeBlock(memory), nullptr);
   EXPECT_GE(memory.size(), bytes);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory.data()) % 64, 0u);
   EXPECT_TRUE(AllZero(memory.data(), memory.size()));
@@ -32,14 +40,33 @@ TEST_P(PixelMemoryOfSize, IsZeroedOnACacheLineAndAtLeastAsLargeAsAsked) {
 TEST_P(PixelMemoryOfSize, ZeroClearsTheFirstBytesAndNoMore) {
   const std::size_t bytes = GetParam();
   PixelMemory memory(bytes);
-  std::memset(memory.data(), 0xA5, memory.size());
+  std::memset(WholeBlock(memory), 0xA5, memory.size());
   const std::size_t cleared = bytes - bytes / 3;  // rarely a whole number of lines
   memory.Zero(cleared);
-  EXPECT_TRUE(AllZero(memory.data(), cleared));
+  EXPECT_TRUE(AllZero(WholeBlock(memory), cleared));
   const auto* byte = static_cast<const unsigned char*>(memory.data());
   for (std::size_t i = cleared; i < memory.size(); ++i)
     ASSERT_EQ(byte[i], 0xA5) << "byte " << i;
 }
+
+#if __has_feature(address_sanitizer) || defined(__SANITIZE_ADDRESS__)
+// Whether the block was rounded up to lines or huge pages, or (at 64 bytes and 32 MiB) not at
+// all, the sanitizer reports the first byte past those asked for, after Zero too.
+TEST_P(PixelMemoryOfSize, OnlyTheBytesAskedForAreAddressable) {
+  const std::size_t bytes = GetParam();
+  PixelMemory memory(bytes);
+  const auto* byte = static_cast<const unsigned char*>(memory.data());
+  EXPECT_EQ(__asan_region_is_poisoned(memory.data(), bytes), nullptr);
+  EXPECT_TRUE(__asan_address_is_poisoned(byte + bytes));
+  const std::size_t fewer = bytes - bytes / 3;
+  memory.Zero(fewer);
+  EXPECT_EQ(__asan_region_is_poisoned(memory.data(), fewer), nullptr);
+  EXPECT_TRUE(__asan_address_is_poisoned(byte + fewer));
+  memory.Zero(memory.size());
+  EXPECT_EQ(__asan_region_is_poisoned(memory.data(), memory.size()), nullptr);
+  EXPECT_TRUE(__asan_address_is_poisoned(byte + memory.size()));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PixelMemoryOfSize,
                          testing::Values(1, 63, 64, 65, 4097, 32 * kMiB - 1, 32 * kMiB,
