@@ -12,7 +12,12 @@ void StreamedRow::Advance(std::size_t words) {
   while (done < count && (reinterpret_cast<std::uintptr_t>(to) & 31) != 0)
     to[0] = buffer_[done++], ++to;
   const std::size_t streamed = (count - done) / kStreamedGroupWords * kStreamedGroupWords;
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer does not check non-temporal stores: plain ones let it see every word.
+  std::memcpy(to, buffer_ + done, streamed * sizeof(std::uint32_t));
+#else
   stream_words_(to, buffer_ + done, streamed);
+#endif
   done += streamed;
   next_ = to + streamed;
   count_ = count - done;

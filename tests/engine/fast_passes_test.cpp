@@ -226,6 +226,27 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
   }
 }
 
+// The set's streaming copy: every group of words in place, nothing beyond them touched.
+TEST_P(FastRowKernelsTest, StreamingCopyWritesExactlyItsWords) {
+  if (!ProcessorHas(GetParam()))
+    GTEST_SKIP() << Lacking(GetParam());
+  const StreamWordsKernel stream_words = RowKernelsOf(GetParam()).stream_words;
+  const Picture words = RandomPicture(64, 1, 9);
+  for (std::size_t start : {0u, 8u, 16u})
+    for (std::size_t count = 0; count <= 48; count += kStreamedGroupWords) {
+      alignas(64) std::uint32_t out[96];
+      std::fill(std::begin(out), std::end(out), 0xA5A5A5A5u);
+      stream_words(out + start, words.words.data(), count);
+      StreamingDone();
+      for (std::size_t i = 0; i < std::size(out); ++i) {
+        const bool copied = i >= start && i < start + count;
+        ASSERT_EQ(copied ? words.words[i - start] : 0xA5A5A5A5u, out[i])
+            << KernelSetName(GetParam()) << ", start " << start << ", count " << count << ", word "
+            << i;
+      }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sets, FastRowKernelsTest, ::testing::ValuesIn(AllKernelSets()),
                          [](const auto& info) { return SetName(info.param); });
 
