@@ -1,5 +1,5 @@
-// The main block: floating-point mode, the kernel set, the application object, the window, the
-// file named on the command line, the message loop.
+// The main block: floating-point mode, the kernel set, the enlargement's threads, the
+// application object, the window, the file named on the command line, the message loop.
 
 #include <iostream>
 
@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
+#include "engine/pass_threads.h"
 #include "platform/ui/application.h"
 
 int main(int argc, char* argv[]) {
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     std::cerr << "bitmap-expansion: " << *error << '\n';
     return 2;
   }
+  StartPassThreads();
   TApplication application(argc, argv);
   try {
     Application->Initialize();

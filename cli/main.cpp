@@ -15,6 +15,7 @@
 #include "cli/standard_output.h"
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
+#include "engine/pass_threads.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   std::setlocale(LC_NUMERIC, "");  // the time text's decimal separator
+  StartPassThreads();
 
   try {
     return Run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));

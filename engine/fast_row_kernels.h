@@ -63,7 +63,3 @@ void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
                             const PassOptions& options);
 // The options of the public passes for a destination of `bytes` bytes.
 PassOptions PublicPassOptions(std::size_t bytes);
-// The threads that the public passes use for a destination of `bytes` bytes: the calling
-// thread alone where starting others would cost more than they save, else as many as the
-// parallel runtime offers (OMP_NUM_THREADS limits them).
-unsigned PassThreadsFor(std::size_t bytes);
