@@ -1,8 +1,6 @@
 #include "platform/codecs/png_chunk.h"
 
-#include <zlib.h>
-
-#include <algorithm>
+#include <isa-l/crc.h>
 
 void PutBigEndian32(std::uint8_t* out, std::uint32_t value) {
   out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -13,14 +11,14 @@ void PutBigEndian32(std::uint8_t* out, std::uint32_t value) {
 
 void AppendPngChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
                     std::size_t size) {
-  const std::size_t start = out.size();
-  out.resize(start + 12 + size);
-  std::uint8_t* chunk = out.data() + start;
-  PutBigEndian32(chunk, static_cast<std::uint32_t>(size));
-  for (int i = 0; i < 4; ++i)
-    chunk[4 + i] = static_cast<std::uint8_t>(type[i]);
-  if (size > 0)
-    std::copy(data, data + size, chunk + 8);
-  const uLong crc = crc32_z(crc32_z(0, nullptr, 0), chunk + 4, 4 + size);
-  PutBigEndian32(chunk + 8 + size, static_cast<std::uint32_t>(crc));
+  std::uint8_t length[4];
+  PutBigEndian32(length, static_cast<std::uint32_t>(size));
+  out.insert(out.end(), length, length + 4);
+  const std::size_t type_at = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + size);
+  // PNG's CRC is the reflected CRC-32 of zlib and gzip.
+  std::uint8_t crc[4];
+  PutBigEndian32(crc, crc32_gzip_refl(0, out.data() + type_at, 4 + size));
+  out.insert(out.end(), crc, crc + 4);
 }

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+// The most data one chunk may hold: its length field counts at most 2^31 − 1 bytes.
+inline constexpr std::size_t kMaxPngChunkData = 0x7FFFFFFF;
+
+// Appends the chunk of `type` holding `size` bytes at `data` (at most kMaxPngChunkData).
 void AppendPngChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
                     std::size_t size);
 

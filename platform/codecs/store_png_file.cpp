@@ -33,8 +33,8 @@ void StorePngFile(const TBitmap& bitmap, const std::string& path) {
   ReplacingFile file(path);
   const std::vector<std::uint8_t> start = SignatureAndHeader(bitmap.Width(), bitmap.Height());
   file.Write(start.data(), start.size());
-  MakePngImageData(bitmap, [&file](const std::vector<std::uint8_t>& chunk) {
-    file.Write(chunk.data(), chunk.size());
+  MakePngImageData(bitmap, [&file](std::span<const std::uint8_t> chunks) {
+    file.Write(chunks.data(), chunks.size());
   });
   std::vector<std::uint8_t> end;
   AppendPngChunk(end, "IEND", nullptr, 0);

@@ -2,6 +2,7 @@
 // zlib reader, and ImageMagick where it is installed), against the BMP store of the same
 // picture; and the choice between the two forms by the name.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/png_image_data.h"
 #include "platform/core/exception.h"
 #include "png_reader.h"
 #include "tests/support/file_size_limit.h"
@@ -60,6 +62,20 @@ std::optional<Picture> ImageMagickDecode(const std::string& path, int width, int
   return picture;
 }
 
+// The OpenMP threads a region gets while it lives.
+class ThreadCount {
+ public:
+  explicit ThreadCount(int threads) : saved_(omp_get_max_threads()) {
+    omp_set_num_threads(threads);
+  }
+  ~ThreadCount() { omp_set_num_threads(saved_); }
+  ThreadCount(const ThreadCount&) = delete;
+  ThreadCount& operator=(const ThreadCount&) = delete;
+
+ private:
+  int saved_;
+};
+
 struct SizeCase {
   int width;
   int height;
@@ -101,6 +117,39 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngStore,
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
                          });
+
+// 1000 × 1500 is a few bands of rows, which threads compress in whatever order they finish.
+TEST(PngStoreFile, BytesDoNotDependOnTheNumberOfThreads) {
+  ScratchFolder folder;
+  const TBitmap picture = BusyPicture(1000, 1500);
+  std::vector<std::uint8_t> alone;
+  {
+    const ThreadCount one(1);
+    StorePngFile(picture, folder.File("alone.png"));
+    alone = ReadWholeFile(folder.File("alone.png"));
+  }
+  for (const int threads : {2, 3, 8}) {
+    const ThreadCount many(threads);
+    StorePngFile(picture, folder.File("many.png"));
+    EXPECT_EQ(ReadWholeFile(folder.File("many.png")), alone) << threads << " threads";
+  }
+}
+
+// A writer that fails at its third chunk, on whichever thread hands it over: its error
+// reaches the caller, and no chunk is handed over after it.
+TEST(PngImageData, AWriterFailingOnAnyThreadStopsTheImageData) {
+  struct WriterFailed {};
+  const TBitmap picture = BusyPicture(1000, 1500);
+  const ThreadCount threads(4);
+  int calls = 0;
+  EXPECT_THROW(MakePngImageData(picture,
+                                [&calls](std::span<const std::uint8_t>) {
+                                  if (++calls == 3)
+                                    throw WriterFailed();
+                                }),
+               WriterFailed);
+  EXPECT_EQ(calls, 3);
+}
 
 TEST(PngStoreFile, IsAnEightBitRgbFileOfThreeChunkKinds) {
   ScratchFolder folder;
