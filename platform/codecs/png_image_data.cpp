@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codecs/png_chunk.h"
+#include "platform/codecs/png_row_filter.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 
@@ -23,22 +24,8 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 constexpr unsigned kLevel = 1;
 constexpr std::uint32_t kLevelBufferBytes = ISAL_DEF_LVL1_DEFAULT;
 constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
-constexpr std::uint8_t kUpFilter = 2;
 // The input and output one call of the compressor is given, within its 32-bit counts.
 constexpr std::size_t kMaxDeflateStep = std::size_t{1} << 30;
-
-// Filter byte, then red, green and blue of each pixel less those of the pixel above.
-void FilterRow(const std::uint32_t* row, const std::uint32_t* above, int width, std::uint8_t* out) {
-  *out++ = kUpFilter;
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t word = row[x];
-    const std::uint32_t up = above ? above[x] : 0;
-    out[0] = static_cast<std::uint8_t>((word >> 16) - (up >> 16));
-    out[1] = static_cast<std::uint8_t>((word >> 8) - (up >> 8));
-    out[2] = static_cast<std::uint8_t>(word - up);
-    out += 3;
-  }
-}
 
 // Grows `buffer` to at least `size` bytes; a buffer used again is not cleared again.
 void GrowTo(std::vector<std::uint8_t>& buffer, std::size_t size) {
@@ -73,11 +60,12 @@ class BandCompressor {
     const int first_row = band * layout.band_rows;
     const int rows = std::min(layout.band_rows, layout.height - first_row);
     filtered_bytes_ = CheckedMul(layout.row_bytes, static_cast<std::size_t>(rows));
-    GrowTo(filtered_, filtered_bytes_);
+    GrowTo(filtered_, CheckedAdd(filtered_bytes_, 1));  // and the byte after the last row
     for (int i = 0; i < rows; ++i) {
       const int row = first_row + i;
-      FilterRow(bitmap.ScanLine(row), row > 0 ? bitmap.ScanLine(row - 1) : nullptr, layout.width,
-                filtered_.data() + layout.row_bytes * static_cast<std::size_t>(i));
+      AverageFilterRow(bitmap.ScanLine(row), row > 0 ? bitmap.ScanLine(row - 1) : nullptr,
+                       layout.width,
+                       filtered_.data() + layout.row_bytes * static_cast<std::size_t>(i));
     }
     adler_ = isal_adler32(1, filtered_.data(), filtered_bytes_);
     const std::size_t compressed = Deflate(band == layout.bands - 1);

@@ -1,6 +1,6 @@
 #pragma once
-// The image data of a PNG file of 8-bit RGB: each row filtered with the "up" filter and the
-// whole deflated into one zlib stream, split over IDAT chunks. The picture is cut into bands
+// The image data of a PNG file of 8-bit RGB: each row filtered with the "average" filter and
+// the whole deflated into one zlib stream, split over IDAT chunks. The picture is cut into bands
 // of rows that are filtered and compressed on all cores at once (OpenMP; OMP_NUM_THREADS
 // limits them); each band is a deflate stream of its own ended by a sync flush, so that the
 // bands joined in order are one stream. The bands do not depend on the number of threads,
