@@ -15,6 +15,9 @@
 
 namespace {
 
+// What is written is handed to the disk in steps of this size, while the rest is being made.
+constexpr std::size_t kWriteBackBytes = std::size_t{8} << 20;
+
 [[noreturn]] void ThrowCreateError(const std::string& path, int error) {
   throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(error));
 }
@@ -187,6 +190,15 @@ void ReplacingFile::Write(const void* bytes, std::size_t count) {
       ThrowWriteError();
     next += written;
     count -= static_cast<std::size_t>(written);
+    written_ += static_cast<std::size_t>(written);
+  }
+  // Starts the disk on the bytes since the last step and returns at once; the fsync of Commit
+  // then finds most of the file on the disk. A file that has no such writing (a pipe) loses
+  // nothing by it.
+  if (written_ - written_back_ >= kWriteBackBytes) {
+    ::sync_file_range(fd_, static_cast<off_t>(written_back_),
+                      static_cast<off_t>(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
+    written_back_ = written_;
   }
 }
 

@@ -33,7 +33,9 @@ class ReplacingFile {
   // Removes the temporary file unless Commit succeeded.
   ~ReplacingFile();
 
-  // EWriteError ("Stream write error") when not all of the bytes can be written.
+  // EWriteError ("Stream write error") when not all of the bytes can be written. Every few
+  // megabytes the disk is set to work on what is written, so that Commit waits for the last
+  // ones only.
   void Write(const void* bytes, std::size_t count);
   // Makes the file durable and puts it in the target's place. Errors: EWriteError when the
   // data cannot be flushed, EFCreateError when the target cannot be replaced.
@@ -45,6 +47,8 @@ class ReplacingFile {
   std::string temporary_;  // the named temporary; empty when unnamed or writing in place
   bool unnamed_ = false;   // an O_TMPFILE file, linked into place by Commit
   int fd_ = -1;
+  std::size_t written_ = 0;       // bytes written so far
+  std::size_t written_back_ = 0;  // bytes whose writing to the disk Write started
   bool committed_ = false;
   std::unique_ptr<PendingName> pending_;  // removes the named temporary on SIGTERM and the like
 };
