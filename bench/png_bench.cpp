@@ -1,7 +1,9 @@
 // Loading and storing a photo-sized picture (6000 × 4000) and its three-fold enlargement
 // (18000 × 12000) as PNG, beside the same as BMP. The picture is a smooth field with a
-// little noise on every pixel, as a camera's picture has; the enlargement is Expand3x's.
-// Each file's size is reported as the counter "bytes".
+// little noise on every pixel, as a camera's picture has, or the picture file that
+// `--photo=FILE` names; the enlargement is Expand3x's. Each store goes to a name that does
+// not exist yet (replacing a file costs the freeing of its blocks on top). Each file's size
+// is reported as the counter "bytes".
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -27,8 +30,17 @@ double FileBytes(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? static_cast<double>(status.st_size) : 0;
 }
 
+std::string photo_path;  // --photo=FILE
+
 std::unique_ptr<TBitmap> MakePhoto() {
   auto photo = std::make_unique<TBitmap>();
+  if (!photo_path.empty()) {
+    if (!LoadPictureFile(*photo, photo_path)) {
+      std::fprintf(stderr, "png_bench: %s is no BMP, JPEG or PNG file\n", photo_path.c_str());
+      std::exit(2);
+    }
+    return photo;
+  }
   photo->SetPixelFormat(pf32bit);
   photo->SetSize(6000, 4000);
   std::uint32_t noise = 12345;
@@ -66,8 +78,12 @@ const char* Extension(int png) {
 void BM_Store(benchmark::State& state) {
   const TBitmap& picture = Picture(static_cast<int>(state.range(0)));
   const std::string path = ScratchPath(std::string("stored") + Extension(state.range(1)));
-  for (auto _ : state)
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::remove(path.c_str());
+    state.ResumeTiming();
     StorePictureFile(picture, path);
+  }
   state.counters["bytes"] = FileBytes(path);
   std::remove(path.c_str());
 }
@@ -98,4 +114,17 @@ BENCHMARK(BM_Load)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--photo=", 0) != 0) {
+      std::fprintf(stderr, "png_bench: unknown argument %s (--photo=FILE takes a picture file)\n",
+                   argv[i]);
+      return 2;
+    }
+    photo_path = argument.substr(8);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
