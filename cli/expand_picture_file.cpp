@@ -8,7 +8,6 @@
 #include "engine/expansion_unit.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/checked_size.h"
 #include "stopwatch/qox7components.h"
 
@@ -24,12 +23,15 @@ Tqox7Timer& BatchStopwatch::Timer() {
 
 Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
   TBitmap source;
+  // The output's name, and so its form, are known before anything is read.
+  const PictureFileKind output_kind = StoredPictureFileKindOf(request.output);
   {
-    // The factor is known before the file is read: a picture whose enlargement no BMP file
-    // could hold, or that would not fit the pixel budget, is refused from its header.
+    // The factor is known before the file is read: a picture whose enlargement the output's
+    // form could not hold (a BMP file past 4 GiB − 1), or that would not fit the pixel
+    // budget, is refused from its header.
     const PixelBudgetReserve reserve(request.factor, [&](std::size_t width, std::size_t height) {
-      CheckStorableAsBmp(CheckedScaledSide(static_cast<int>(width), request.factor),
-                         CheckedScaledSide(static_cast<int>(height), request.factor));
+      CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), request.factor),
+                      CheckedScaledSide(static_cast<int>(height), request.factor));
     });
     if (!LoadPictureFile(source, request.input, BatchPictureFileKindOf(request.input)))
       throw UnsupportedFileTypeError(request.input);
@@ -40,8 +42,8 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
 
   const int width = CheckedScaledSide(source.Width(), request.factor);
   const int height = CheckedScaledSide(source.Height(), request.factor);
-  // A result that no BMP file can hold is refused before the work of making it.
-  CheckStorableAsBmp(width, height);
+  // A result that the output's form cannot hold is refused before the work of making it.
+  CheckStorableAs(output_kind, width, height);
   CheckEnlargementBudget(source.Width(), source.Height(), request.factor);
   TBitmap result;
   result.SetPixelFormat(pf32bit);

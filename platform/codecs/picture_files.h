@@ -62,5 +62,12 @@ void StoreBmpFile(const TBitmap& bitmap, const std::string& path);
 void StorePngFile(const TBitmap& bitmap, const std::string& path);
 
 // The store shared by every caller: StorePngFile for a name ending in ".png", StoreBmpFile
-// for every other one.
+// for every other one. So only a store under a BMP name refuses a picture whose file would
+// pass 4 GiB − 1.
 void StorePictureFile(const TBitmap& bitmap, const std::string& path);
+
+// Refuses a width × height picture that a store in the form `kind` (as StoredPictureFileKindOf
+// gives it) could not write, so that a caller who knows the output's name spends no work on
+// it: for Bmp CheckStorableAsBmp's error when the file would pass 4 GiB − 1; nothing for Png,
+// whose 31-bit sides hold every bitmap and whose file has no size field.
+void CheckStorableAs(PictureFileKind kind, int width, int height);

@@ -233,10 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"OutputFolderMissing", InputFile::Valid, "fine.bmp",
                               "no-such-folder/out.bmp", "Cannot create file \"", "."}));
 
-// 10923 × 10923 pixels three-fold are 32769 × 32769, whose file would pass the 4 GiB − 1 that
-// a BMP's size fields can say: refused before the enlargement, nothing written. The source
-// is a 1-bit file of a few bytes that claims the size.
-TEST_F(BitmapExpandProgram, RefusesAResultNoBmpFileCanHold) {
+// 10923 × 10923 pixels three-fold are 32769 × 32769, whose BMP file would pass the 4 GiB − 1
+// that a BMP's size fields can say: for a BMP output refused before the enlargement, nothing
+// written. A PNG file could hold it, so for a PNG output only the pixel budget refuses it
+// (4.3 GB beside its source, past the default 4 GiB). The source is a 1-bit file of a few
+// bytes that claims the size.
+struct HugeResultCase {
+  const char* output;
+  const char* error;
+};
+
+class HugeResult : public BitmapExpandProgram,
+                   public testing::WithParamInterface<HugeResultCase> {};
+
+TEST_P(HugeResult, IsRefusedByWhatTheOutputsFormHolds) {
   BmpBuilder builder;
   builder.width = 10923;
   builder.height = 10923;
@@ -245,14 +255,22 @@ TEST_F(BitmapExpandProgram, RefusesAResultNoBmpFileCanHold) {
   builder.palette = {0x000000, 0xFFFFFF};
   builder.pixels = {0, 0, 0, 0};
   const std::string input = folder_.Write("claim.bmp", builder.Bytes());
-  const ProgramRun run = RunProgram(kProgram, {"--factor", "3", input, Path("out.bmp")});
+  const ProgramRun run = RunProgram(kProgram, {"--factor", "3", input, Path(GetParam().output)});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error,
-            "bitmap-expand: A BMP file of 32769 x 32769 pixels would take 4295229498 bytes; "
-            "the format holds at most 4294967295.\n");
-  EXPECT_FALSE(fs::exists(Path("out.bmp")));
+  EXPECT_EQ(run.standard_error, std::string("bitmap-expand: ") + GetParam().error + "\n");
+  EXPECT_FALSE(fs::exists(Path(GetParam().output)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, HugeResult,
+    testing::Values(HugeResultCase{"out.bmp",
+                                   "A BMP file of 32769 x 32769 pixels would take 4295229498 "
+                                   "bytes; the format holds at most 4294967295."},
+                    HugeResultCase{"out.PNG", "Out of memory."}),
+    [](const testing::TestParamInfo<HugeResultCase>& info) {
+      return std::string(info.param.output[4] == 'b' ? "Bmp" : "Png");
+    });
 
 // The factor is known before the file is read: a picture that fits the pixel budget but
 // whose enlargement beside it does not is refused before it is loaded, and nothing is written.
@@ -306,8 +324,7 @@ TEST_F(BitmapExpandProgram, RepeatPrintsTheBestTimeAndTheMedianAndStoresTheSameF
 }
 
 // A standard output that cannot take the text (a full disk) is a failure with one line.
-class FullStandardOutput : public BitmapExpandProgram,
-                           public testing::WithParamInterface<bool> {};
+class FullStandardOutput : public BitmapExpandProgram, public testing::WithParamInterface<bool> {};
 
 TEST_P(FullStandardOutput, IsOneErrorLineAndStatusOne) {
   const bool help = GetParam();

@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "platform/codecs/picture_files.h"
@@ -186,6 +188,45 @@ TEST(StorePictureFile, PngOnlyForNamesEndingInPngAndTheBmpByteForByteOtherwise) 
     EXPECT_EQ(ReadWholeFile(folder.File(name)), bmp) << name;
   }
 }
+
+// The check a caller that knows the output's name makes before the work: a BMP name refuses
+// a picture whose file would pass 4 GiB − 1, a PNG name refuses none.
+struct StorableCase {
+  const char* name;
+  int width, height;
+  bool refused;
+};
+
+void PrintTo(const StorableCase& c, std::ostream* out) {
+  *out << c.name << ", " << c.width << " x " << c.height;
+}
+
+class StorableUnderName : public testing::TestWithParam<StorableCase> {};
+
+TEST_P(StorableUnderName, OnlyABmpNameRefusesAFilePastFourGibibytes) {
+  const StorableCase c = GetParam();
+  const PictureFileKind kind = StoredPictureFileKindOf(c.name);
+  if (c.refused) {
+    EXPECT_THROW(CheckStorableAs(kind, c.width, c.height), EInvalidGraphicOperation);
+  } else {
+    EXPECT_NO_THROW(CheckStorableAs(kind, c.width, c.height));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StorableUnderName,
+                         testing::Values(StorableCase{"a.bmp", 32768, 32767, false},
+                                         StorableCase{"a.bmp", 32769, 32769, true},
+                                         StorableCase{"a", 32769, 32769, true},
+                                         StorableCase{"a.png.bmp", 65536, 65536, true},
+                                         StorableCase{"a.png", 32769, 32769, false},
+                                         StorableCase{"a.PNG", 65536, 65536, false},
+                                         StorableCase{"a.Png", 0x7FFFFFFF, 0x7FFFFFFF, false}),
+                         [](const testing::TestParamInfo<StorableCase>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name + "_" + std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 TEST(PngStoreFile, EmptyPictureIsRefusedAndWritesNothing) {
   ScratchFolder folder;
