@@ -6,7 +6,6 @@
 #include "engine/expansion_unit.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 #include "platform/runtime/file_name_parts.h"
@@ -198,9 +197,9 @@ void TForm1::BitBtn3Click(TObject*) {
   }
   const int width = CheckedScaledSide(SourceBitmap->Width(), k);
   const int height = CheckedScaledSide(SourceBitmap->Height(), k);
-  // A result that no BMP file can hold could never be stored: refused before any work.
-  CheckStorableAsBmp(width, height);
   // The whole result against the pixel budget, beside its source, before any of it exists.
+  // Whether a file can hold it depends on the name it is stored under, which only "store"
+  // knows: a BMP name refuses a result past 4 GiB − 1 there, before writing anything.
   CheckEnlargementBudget(SourceBitmap->Width(), SourceBitmap->Height(), k);
   ResultBitmap->SetWidth(width);
   ResultBitmap->SetHeight(height);

@@ -317,9 +317,11 @@ std::vector<std::uint8_t> OneBitBmpClaiming(int width, int height) {
 
 }  // namespace
 
-// 10923 × 10923 pixels three-fold are 32769 × 32769, whose file would pass 4 GiB − 1: "GO"
-// refuses them before sizing the result, and there is nothing to store afterwards.
-TEST_F(GoTest, AResultNoBmpFileCanHoldIsRefusedBeforeTheWork) {
+// 10923 × 10923 pixels three-fold are 32769 × 32769, whose BMP file would pass 4 GiB − 1.
+// "GO" does not know yet whether the result will be stored as BMP or as PNG, which holds it:
+// only the pixel budget refuses it (4.3 GB beside its source, past the default 4 GiB), before
+// sizing the result, and there is nothing to store afterwards.
+TEST_F(GoTest, AResultPastWhatABmpHoldsMeetsOnlyThePixelBudget) {
   Load(4, 4);
   Go(2);
   const std::string time = Form1->timelabel->Caption();
@@ -328,9 +330,7 @@ TEST_F(GoTest, AResultNoBmpFileCanHoldIsRefusedBeforeTheWork) {
   ASSERT_TRUE(ImageLoaded);
   Go(3);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0],
-            "A BMP file of 32769 x 32769 pixels would take 4295229498 bytes; the format holds "
-            "at most 4294967295.");
+  EXPECT_EQ(errors[0], "Out of memory.");
   EXPECT_EQ(ResultBitmap->Width(), 8);
   EXPECT_EQ(Form1->timelabel->Caption(), time);
   Click(Form1->BitBtn2);
