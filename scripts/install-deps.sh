@@ -5,7 +5,8 @@
 #           (PNG read and written), the window's fonts
 #   test    also what ./test needs: GoogleTest, the install test's desktop file check,
 #           GNU parallel for the README's batch forms,
-#           clang for the fuzzers and the locale the number formatting tests read
+#           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
+#           tests read
 #   dev     also the benchmarks' library and what scripts/screenshot.sh runs
 set -euo pipefail
 
@@ -17,7 +18,7 @@ packages=(
 test_packages=(
   libgtest-dev libgmock-dev
   desktop-file-utils parallel
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libomp-dev
   locales
 )
 dev_packages=(
