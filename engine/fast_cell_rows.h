@@ -126,25 +126,4 @@ struct CellRowKernels {
   }
 };
 
-// For interleaving: word n of the kinds' words in row order is word n / 3 of kind n % 3. One
-// permutation of each kind puts each of its words in the lane that it takes in its output
-// vector (word k of kind j goes to lane (3k + j) mod kLanes, a different lane for every k as
-// long as three does not divide kLanes); each output vector then picks its lanes from the
-// three permuted kinds.
-constexpr int LaneOfWord(int lanes, int kind, int lane) {
-  for (int k = 0; k < lanes; ++k)
-    if ((3 * k + kind) % lanes == lane)
-      return k;
-  return 0;
-}
-
-// The lanes of output vector v that kind `kind` fills, as a bit mask.
-constexpr int KindLanes(int lanes, int v, int kind) {
-  int mask = 0;
-  for (int i = 0; i < lanes; ++i)
-    if ((lanes * v + i) % 3 == kind)
-      mask |= 1 << i;
-  return mask;
-}
-
 }  // namespace

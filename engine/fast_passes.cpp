@@ -74,14 +74,17 @@ void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
 // The two rows of blends between source rows s and t begin with their first blend twice and
 // end with the ThirdMix of the last column twice.
 struct BlendRowEnds {
-  ThirdMixPair first, last;
+  Word upper_first, lower_first, upper_last, lower_last;
 
   BlendRowEnds(const Word* s, const Word* t, std::size_t cells)
-      : first(FastThirdMixPair(s[0], t[0])), last(FastThirdMixPair(s[cells], t[cells])) {}
-  Word upper_first() const { return first.nearer_first; }
-  Word lower_first() const { return first.nearer_second; }
-  Word upper_last() const { return last.nearer_first; }
-  Word lower_last() const { return last.nearer_second; }
+      : BlendRowEnds(FastThirdMixPair(s[0], t[0]), FastThirdMixPair(s[cells], t[cells])) {}
+
+ private:
+  BlendRowEnds(ThirdMixPair first, ThirdMixPair last)
+      : upper_first(first.nearer_first),
+        lower_first(first.nearer_second),
+        upper_last(last.nearer_first),
+        lower_last(last.nearer_second) {}
 };
 
 // Whole destination rows 2r and 2r + 1 of source rows r (s) and r + 1 (t), edge words included,
@@ -100,12 +103,12 @@ void PairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Wor
                 std::size_t cells, Cells cell_rows) {
   const BlendRowEnds ends(s, t, cells);
   placed[0] = s[0];
-  upper[0] = ends.upper_first();
-  lower[0] = ends.lower_first();
+  upper[0] = ends.upper_first;
+  lower[0] = ends.lower_first;
   cell_rows(placed + 1, upper + 1, lower + 1, s, t, cells);
   placed[3 * cells + 1] = placed[3 * cells + 2] = s[cells];
-  upper[3 * cells + 1] = upper[3 * cells + 2] = ends.upper_last();
-  lower[3 * cells + 1] = lower[3 * cells + 2] = ends.lower_last();
+  upper[3 * cells + 1] = upper[3 * cells + 2] = ends.upper_last;
+  lower[3 * cells + 1] = lower[3 * cells + 2] = ends.lower_last;
 }
 
 // A wide row pair's rows through streaming buffers, chunk by chunk.
@@ -132,8 +135,8 @@ void ChunkedPairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, co
   const BlendRowEnds ends(s, t, cells);
   StreamedRow placed_out(placed, kernels), upper_out(upper, kernels), lower_out(lower, kernels);
   placed_out.Put(s[0]);
-  upper_out.Put(ends.upper_first());
-  lower_out.Put(ends.lower_first());
+  upper_out.Put(ends.upper_first);
+  lower_out.Put(ends.lower_first);
   for (std::size_t at = 0; at < cells; at += kChunkCells) {
     const std::size_t count = std::min(kChunkCells, cells - at);
     kernels.cell_rows_3x(placed_out.Space(), upper_out.Space(), lower_out.Space(), s + at, t + at,
@@ -144,8 +147,8 @@ void ChunkedPairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, co
   }
   for (int twice = 0; twice < 2; ++twice) {
     placed_out.Put(s[cells]);
-    upper_out.Put(ends.upper_last());
-    lower_out.Put(ends.lower_last());
+    upper_out.Put(ends.upper_last);
+    lower_out.Put(ends.lower_last);
   }
   placed_out.Finish();
   upper_out.Finish();

@@ -5,8 +5,8 @@
 //
 // The kernels write into Space(); Advance() then sends on every whole aligned 32-byte group
 // with the kernel set's streaming copy, keeping the few words of a group not yet complete.
-// Finish() writes what is left with plain stores. The caller ends the pass with StreamingDone() so
-// that later plain reads and writes see the streamed words.
+// Finish() writes what is left with plain stores. The caller ends the pass with
+// StreamingDone() so that later plain reads and writes see the streamed words.
 
 #include <cstddef>
 #include <cstdint>
