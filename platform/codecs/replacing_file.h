@@ -1,18 +1,20 @@
 #pragma once
-// A file written apart in its target's folder and put over the target only once complete:
-// a store that fails part way leaves the earlier file as it was, and no end of the store
-// leaves a temporary file behind. The file is written unnamed (O_TMPFILE), which the
-// system removes whatever ends the process, and given a name only when complete; where the
-// file system cannot do that, it is written under a hidden temporary name, which SIGTERM,
-// SIGINT and SIGHUP during the store remove before the process ends. SIGXFSZ is ignored, so
-// that a write over the file-size limit fails with "Stream write error" instead of
-// killing the process.
+// A file written apart in its target's folder and put in the target's place only once
+// complete: a store that fails part way leaves the earlier file as it was, and no end of the
+// store leaves a temporary file behind.
+//
+// The file is written unnamed (O_TMPFILE), which the system removes whatever ends the
+// process, and given its name only when complete; where the file system cannot do that (or
+// /proc, through which it is named, is missing), it is written under a hidden temporary
+// name, which SIGTERM, SIGINT and SIGHUP remove before the process ends, however many stores
+// are in progress. SIGXFSZ is ignored, so that a write over the file-size limit fails with
+// "Stream write error" instead of killing the process.
+// The file reaches the disk (fsync) before it takes the name.
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
-class PendingName;
+#include "platform/codecs/pending_temporaries.h"
 
 class ReplacingFile {
  public:
@@ -22,10 +24,9 @@ class ReplacingFile {
   };
 
   // Creates the temporary file. A new file gets the usual permissions (0666 less the umask),
-  // a replaced one keeps its permission bits. A target that exists but is no regular file
-  // (a device, a pipe) is written in place. Errors: EFCreateError ("Cannot create file
-  // "%s". %s", naming `path` and the system's text), also for a target that may not be
-  // written.
+  // a replaced one keeps its permission bits. A target that exists but is no regular file (a
+  // device, a pipe) is written in place. Errors: EFCreateError ("Cannot create file "%s".
+  // %s", naming `path` and the system's text), also for a target that may not be written.
   explicit ReplacingFile(const std::string& path,
                          Temporary temporary = Temporary::UnnamedWherePossible);
   ReplacingFile(const ReplacingFile&) = delete;
@@ -37,18 +38,29 @@ class ReplacingFile {
   // megabytes the disk is set to work on what is written, so that Commit waits for the last
   // ones only.
   void Write(const void* bytes, std::size_t count);
-  // Makes the file durable and puts it in the target's place. Errors: EWriteError when the
-  // data cannot be flushed, EFCreateError when the target cannot be replaced.
+  // Makes the file durable and puts it in the target's place.
+  // Errors: EWriteError when the data cannot be flushed, EFCreateError when the target
+  // cannot be replaced.
   void Commit();
 
  private:
-  std::string path_;       // as the user named it, for messages
-  std::string target_;     // the file replaced (a symbolic link's target)
-  std::string temporary_;  // the named temporary; empty when unnamed or writing in place
-  bool unnamed_ = false;   // an O_TMPFILE file, linked into place by Commit
+  void OpenInPlace();
+  void OpenTemporary(Temporary temporary);
+  bool NameUnnamedFile();
+  void CommitReplacement();
+  void CloseFile();
+
+  std::string path_;        // as the user named it, for messages
+  std::string target_;      // the file replaced (a symbolic link's target)
+  std::string name_;        // the target's name within its folder
+  std::string temporary_;   // the hidden name; empty while unnamed or when writing in place
+  bool replacing_ = false;  // the target existed when the store began
+  bool in_place_ = false;   // a device or pipe, written straight
+  bool unnamed_ = false;    // an O_TMPFILE file, not yet named
+  int folder_ = -1;         // the target's folder
   int fd_ = -1;
   std::size_t written_ = 0;       // bytes written so far
   std::size_t written_back_ = 0;  // bytes whose writing to the disk Write started
   bool committed_ = false;
-  std::unique_ptr<PendingName> pending_;  // removes the named temporary on SIGTERM and the like
+  PendingTemporary pending_;  // the hidden name, for the signal handlers
 };

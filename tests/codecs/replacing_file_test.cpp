@@ -1,0 +1,129 @@
+// What a store leaves behind: concurrent stores under an ending signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/codecs/replacing_file.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using Temporary = ReplacingFile::Temporary;
+
+const std::vector<std::uint8_t> kEarlier(500, 9);
+
+std::string TemporaryKindName(Temporary temporary) {
+  return temporary == Temporary::Named ? "Named" : "Unnamed";
+}
+
+// Waits for `child` and returns its status, killing it first if it has not ended within
+// `seconds` (a store that blocks fails the test instead of hanging it).
+int StatusWithin(pid_t child, int seconds) {
+  for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child)
+      return status;
+    ::usleep(100000);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ADD_FAILURE() << "still running after " << seconds << " s";
+  return status;
+}
+
+// Several stores in flight in one process, each under a hidden name as on file systems
+// without unnamed files, while another store of the same process finishes: the ending
+// signal removes every one of them, and leaves the earlier files and the finished one.
+class ConcurrentStoresEndedBySignal : public testing::TestWithParam<int> {};
+
+TEST_P(ConcurrentStoresEndedBySignal, RemoveEveryTemporary) {
+  struct sigaction inherited {};
+  ASSERT_EQ(::sigaction(GetParam(), nullptr, &inherited), 0);
+  if (inherited.sa_handler == SIG_IGN)
+    GTEST_SKIP() << sigabbrev_np(GetParam()) << " is ignored here (a background job), so "
+                 << "stores leave it ignored";
+  constexpr int kStores = 6;
+  ScratchFolder folder;
+  std::vector<std::string> expected_names = {"finished.bmp"};
+  for (int store = 0; store < kStores; ++store) {
+    const std::string name = "out" + std::to_string(store) + ".bmp";
+    if (store % 2 == 0) {  // half of them replace a file, half make a new one
+      folder.Write(name, kEarlier);
+      expected_names.push_back(name);
+    }
+  }
+  std::sort(expected_names.begin(), expected_names.end());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int never[2];
+    if (::pipe(never) != 0)
+      std::_Exit(3);
+    std::vector<std::thread> stores;
+    for (int store = 0; store < kStores; ++store) {
+      stores.emplace_back([&, store] {
+        ReplacingFile file(folder.File("out" + std::to_string(store) + ".bmp"), Temporary::Named);
+        const std::vector<std::uint8_t> part(10000, 7);
+        file.Write(part.data(), part.size());
+        char byte = 's';
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &byte, 1);
+        [[maybe_unused]] const ssize_t never_read = ::read(never[0], &byte, 1);  // in flight
+      });
+    }
+    {
+      ReplacingFile finished(folder.File("finished.bmp"), Temporary::Named);
+      finished.Write("BM", 2);
+      finished.Commit();
+    }
+    char byte = 'f';
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], &byte, 1);
+    for (;;)
+      ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  for (int message = 0; message < kStores + 1; ++message)
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(::kill(child, GetParam()), 0);
+  const int status = StatusWithin(child, 20);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+  std::vector<std::string> names = folder.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected_names);
+  for (int store = 0; store < kStores; store += 2)
+    EXPECT_EQ(ReadWholeFile(folder.File("out" + std::to_string(store) + ".bmp")), kEarlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, ConcurrentStoresEndedBySignal,
+                         testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+class StoreOfBothKinds : public testing::TestWithParam<Temporary> {};
+
+// Abandoned before Commit, a store onto a new name leaves no file at all.
+TEST_P(StoreOfBothKinds, AbandonedStoreLeavesNothing) {
+  ScratchFolder folder;
+  {
+    ReplacingFile file(folder.File("never.bmp"), GetParam());
+    file.Write("part", 4);
+  }
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, StoreOfBothKinds,
+                         testing::Values(Temporary::UnnamedWherePossible, Temporary::Named),
+                         [](const auto& info) { return TemporaryKindName(info.param); });
+
+}  // namespace
