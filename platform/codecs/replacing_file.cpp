@@ -102,12 +102,26 @@ ReplacingFile::ReplacingFile(const std::string& path, Temporary temporary)
   }
 }
 
-// A device or a pipe is written straight: there is nothing to put in its place.
+// A device or a pipe is written straight: there is nothing to put in its place. Opened
+// without blocking, so that a pipe nobody reads is refused instead of waited for forever
+// (and a device waiting for a carrier does not hold the store); then written as usual.
 void ReplacingFile::OpenInPlace() {
   in_place_ = true;
-  fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd_ < 0)
-    ThrowCreateError(path_, errno);
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    const int error = errno;
+    struct stat target {};
+    if (error == ENXIO && ::stat(target_.c_str(), &target) == 0 && S_ISFIFO(target.st_mode))
+      ThrowCreateError(path_, "It is a pipe that no program reads");
+    ThrowCreateError(path_, error);
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    ThrowCreateError(path_, error);
+  }
 }
 
 void ReplacingFile::OpenTemporary(Temporary temporary) {

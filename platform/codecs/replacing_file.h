@@ -25,8 +25,9 @@ class ReplacingFile {
 
   // Creates the temporary file. A new file gets the usual permissions (0666 less the umask),
   // a replaced one keeps its permission bits. A target that exists but is no regular file (a
-  // device, a pipe) is written in place. Errors: EFCreateError ("Cannot create file "%s".
-  // %s", naming `path` and the system's text), also for a target that may not be written.
+  // device, a pipe) is written in place, and a pipe without a reader is refused at once
+  // rather than waited for. Errors: EFCreateError ("Cannot create file "%s". %s", naming
+  // `path` and the system's text), also for a target that may not be written.
   explicit ReplacingFile(const std::string& path,
                          Temporary temporary = Temporary::UnnamedWherePossible);
   ReplacingFile(const ReplacingFile&) = delete;

@@ -1,17 +1,22 @@
-// What a store leaves behind: concurrent stores under an ending signal.
+// What a store leaves behind: concurrent stores under an ending signal, and targets that
+// are no regular file (a pipe, a device).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/codecs/replacing_file.h"
+#include "platform/core/exception.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -125,5 +130,92 @@ TEST_P(StoreOfBothKinds, AbandonedStoreLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Temporaries, StoreOfBothKinds,
                          testing::Values(Temporary::UnnamedWherePossible, Temporary::Named),
                          [](const auto& info) { return TemporaryKindName(info.param); });
+
+// A pipe that no program reads is refused at once, in a child process under a time limit.
+TEST(SpecialTarget, PipeWithoutReaderIsRefusedAtOnce) {
+  ScratchFolder folder;
+  const std::string pipe = folder.File("pipe.bmp");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      ReplacingFile file(pipe);
+      std::_Exit(1);
+    } catch (const EFCreateError& error) {
+      const std::string expected =
+          "Cannot create file \"" + pipe + "\". It is a pipe that no program reads";
+      std::_Exit(error.what() == expected ? 0 : 2);
+    }
+  }
+  const int status = StatusWithin(child, 10);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe.bmp"});
+}
+
+// With a reader, the pipe gets every byte, more than a pipe holds at once (so the writes
+// wait for the reader rather than fail).
+TEST(SpecialTarget, PipeWithReaderGetsEveryByte) {
+  ScratchFolder folder;
+  const std::string pipe = folder.File("pipe.bmp");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::vector<std::uint8_t> bytes(1 << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(reader);
+    try {
+      ReplacingFile file(pipe);
+      file.Write(bytes.data(), bytes.size());
+      file.Commit();
+      std::_Exit(0);
+    } catch (...) {
+      std::_Exit(1);
+    }
+  }
+  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+  std::vector<std::uint8_t> received;
+  std::uint8_t buffer[65536];
+  ::alarm(20);  // a writer that never comes ends the test binary rather than hang it
+  for (;;) {
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0 && !received.empty())
+      break;
+    if (got > 0)
+      received.insert(received.end(), buffer, buffer + got);
+    else
+      ::usleep(1000);  // no writer yet
+  }
+  ::alarm(0);
+  ::close(reader);
+  const int status = StatusWithin(child, 10);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(received, bytes);
+}
+
+// A device is written straight, directly or through a link: no temporary beside it, no
+// rename over it.
+TEST(SpecialTarget, DeviceIsWrittenInPlace) {
+  ScratchFolder folder;
+  const std::string link = folder.File("discard.bmp");
+  ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+  for (const std::string& path : {std::string("/dev/null"), link}) {
+    ReplacingFile file(path);
+    file.Write("BM", 2);
+    file.Commit();
+  }
+  struct stat device {};
+  ASSERT_EQ(::stat("/dev/null", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"discard.bmp"});
+  for (const auto& entry : std::filesystem::directory_iterator("/dev"))
+    EXPECT_NE(entry.path().filename().string().rfind(".null.", 0), 0u) << entry.path();
+}
 
 }  // namespace
