@@ -16,7 +16,8 @@
 
 namespace {
 
-// What is written is handed to the disk in steps of this size, while the rest is being made.
+// What is written over an existing file is handed to the disk in steps of this size, while
+// the rest is being made.
 constexpr std::size_t kWriteBackBytes = std::size_t{8} << 20;
 constexpr int kNameAttempts = 100;
 
@@ -196,9 +197,9 @@ void ReplacingFile::Write(const void* bytes, std::size_t count) {
     count -= static_cast<std::size_t>(written);
     written_ += static_cast<std::size_t>(written);
   }
-  // Starts the disk on the bytes since the last step and returns at once; the fsync of Commit
-  // then finds most of the file on the disk.
-  if (!in_place_ && written_ - written_back_ >= kWriteBackBytes) {
+  // A replacement waits for the disk in Commit: this starts the disk on the bytes since the
+  // last step and returns at once, so that the wait finds most of the file written.
+  if (replacing_ && !in_place_ && written_ - written_back_ >= kWriteBackBytes) {
     ::sync_file_range(fd_, static_cast<off_t>(written_back_),
                       static_cast<off_t>(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
     written_back_ = written_;
@@ -218,11 +219,48 @@ void ReplacingFile::Commit() {
     committed_ = true;
     return;
   }
-  CommitReplacement();
+  if (!replacing_)
+    CommitNewName();
+  if (!committed_)
+    CommitReplacement();
 }
 
-// The file takes the name once it is on the disk, so that even a crash leaves the earlier
-// file or the complete new one under the name.
+// The name did not exist: the complete file takes it at once, without waiting for the disk,
+// and without replacing a file that took the name meanwhile (that one is replaced as any
+// other, below).
+void ReplacingFile::CommitNewName() {
+  bool named = false;
+  int error = 0;
+  if (unnamed_) {
+    named =
+        ::linkat(AT_FDCWD, ProcPathOf(fd_).c_str(), folder_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  } else {
+    named = ::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0;
+  }
+  if (!named) {
+    error = errno;
+    // EEXIST: the name appeared since; EINVAL: no such rename on this file system (and, on
+    // some, EPERM or ENOTSUP: no links). Each is then replaced the durable way.
+    if (error == EEXIST || error == EINVAL || error == EPERM || error == ENOTSUP)
+      return;
+    ThrowCreateError(path_, error);
+  }
+  committed_ = true;
+  if (!unnamed_)
+    temporary_.clear();
+  pending_.Forget();
+  try {
+    CloseFile();
+  } catch (...) {
+    // The system could not write it all after all (a network file system reports it here):
+    // the new name does not keep an incomplete file.
+    ::unlinkat(folder_, name_.c_str(), 0);
+    throw;
+  }
+}
+
+// An existing file is replaced only by one that is on the disk, so that even a crash leaves
+// the earlier file or the complete new one under the name.
 void ReplacingFile::CommitReplacement() {
   if (::fsync(fd_) != 0)
     ThrowWriteError();
@@ -233,10 +271,4 @@ void ReplacingFile::CommitReplacement() {
     ThrowCreateError(path_, errno);
   committed_ = true;
   temporary_.clear();
-  // Makes the rename itself durable; a folder that cannot be synced loses nothing now.
-  const int folder = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
 }

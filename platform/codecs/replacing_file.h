@@ -9,7 +9,12 @@
 // name, which SIGTERM, SIGINT and SIGHUP remove before the process ends, however many stores
 // are in progress. SIGXFSZ is ignored, so that a write over the file-size limit fails with
 // "Stream write error" instead of killing the process.
-// The file reaches the disk (fsync) before it takes the name.
+//
+// Durability: a file that replaces an existing one reaches the disk (fsync) before it takes
+// the name, so even a crash leaves under that name either the earlier file or the complete
+// new one. A new name is given without waiting for the disk: it appears only once its file
+// is complete, and the system writes the file out in its own time, so a crash soon after
+// may lose the new file or its last data, never an earlier one.
 
 #include <cstddef>
 #include <string>
@@ -35,11 +40,11 @@ class ReplacingFile {
   // Removes the temporary file unless Commit succeeded.
   ~ReplacingFile();
 
-  // EWriteError ("Stream write error") when not all of the bytes can be written. Every few
-  // megabytes the disk is set to work on what is written, so that Commit waits for the last
-  // ones only.
+  // EWriteError ("Stream write error") when not all of the bytes can be written. When an
+  // existing file is replaced, every few megabytes the disk is set to work on what is
+  // written, so that Commit waits for the last ones only.
   void Write(const void* bytes, std::size_t count);
-  // Makes the file durable and puts it in the target's place.
+  // Puts the file in the target's place (after making it durable when it replaces one).
   // Errors: EWriteError when the data cannot be flushed, EFCreateError when the target
   // cannot be replaced.
   void Commit();
@@ -48,6 +53,7 @@ class ReplacingFile {
   void OpenInPlace();
   void OpenTemporary(Temporary temporary);
   bool NameUnnamedFile();
+  void CommitNewName();
   void CommitReplacement();
   void CloseFile();
 

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -187,38 +189,54 @@ TEST(BmpStore, StoreThatStopsPartWayKeepsTheEarlierFile) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bmp"});
 }
 
-// A store ended by SIGTERM part way, in a process of its own: the earlier file stays and
-// nothing else is left in the folder, whether the file was written unnamed or, as on file
-// systems without unnamed files, under a hidden name.
-class StoreEndedBySignal : public testing::TestWithParam<ReplacingFile::Temporary> {};
+// A store ended part way, in a process of its own, by SIGTERM or by SIGKILL standing in for
+// a crash: the earlier file stays, whether the file was written unnamed or, as on file
+// systems without unnamed files, under a hidden name. Nothing else is left in the folder,
+// except a hidden name under SIGKILL, which no program can catch.
+struct EndedStoreCase {
+  int signal;
+  ReplacingFile::Temporary temporary;
+};
 
-TEST_P(StoreEndedBySignal, LeavesTheEarlierFileAndNoTemporary) {
+class StoreEndedBySignal : public testing::TestWithParam<EndedStoreCase> {};
+
+TEST_P(StoreEndedBySignal, LeavesTheEarlierFile) {
   ScratchFolder folder;
   const std::vector<std::uint8_t> earlier(500, 9);
   const std::string path = folder.Write("kept.bmp", earlier);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ReplacingFile file(path, GetParam());
+    ReplacingFile file(path, GetParam().temporary);
     const std::vector<std::uint8_t> part(100000, 7);
     file.Write(part.data(), part.size());
-    ::raise(SIGTERM);
+    ::raise(GetParam().signal);
     std::_Exit(3);  // not reached
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << status;
   EXPECT_EQ(ReadWholeFile(path), earlier);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bmp"});
+  std::vector<std::string> names = folder.Names();
+  std::sort(names.begin(), names.end());  // a hidden name first
+  if (GetParam().signal == SIGKILL && GetParam().temporary == ReplacingFile::Temporary::Named) {
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind(".kept.bmp.", 0), 0u) << names[0];
+  } else {
+    EXPECT_EQ(names, std::vector<std::string>{"kept.bmp"});
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Temporaries, StoreEndedBySignal,
-                         testing::Values(ReplacingFile::Temporary::UnnamedWherePossible,
-                                         ReplacingFile::Temporary::Named),
-                         [](const auto& info) {
-                           return info.param == ReplacingFile::Temporary::Named ? "Named"
-                                                                                : "Unnamed";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Temporaries, StoreEndedBySignal,
+    testing::Values(EndedStoreCase{SIGTERM, ReplacingFile::Temporary::UnnamedWherePossible},
+                    EndedStoreCase{SIGTERM, ReplacingFile::Temporary::Named},
+                    EndedStoreCase{SIGKILL, ReplacingFile::Temporary::UnnamedWherePossible},
+                    EndedStoreCase{SIGKILL, ReplacingFile::Temporary::Named}),
+    [](const auto& info) {
+      return std::string(sigabbrev_np(info.param.signal)) +
+             (info.param.temporary == ReplacingFile::Temporary::Named ? "Named" : "Unnamed");
+    });
 
 TEST(BmpStore, NamedTemporaryIsStoredAsTheUnnamedOneIs) {
   ScratchFolder folder;

@@ -1,5 +1,5 @@
-// What a store leaves behind: concurrent stores under an ending signal, and targets that
-// are no regular file (a pipe, a device).
+// What a store leaves behind: concurrent stores under an ending signal, names that appear
+// while a store runs, and targets that are no regular file (a pipe, a device).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -116,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, ConcurrentStoresEndedBySignal,
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 class StoreOfBothKinds : public testing::TestWithParam<Temporary> {};
+
+// A store that began on a new name keeps to its promise when a file takes the name before
+// it ends: that file is replaced whole, and nothing else is left.
+TEST_P(StoreOfBothKinds, NameThatAppearsMeanwhileIsReplacedWhole) {
+  ScratchFolder folder;
+  const std::string path = folder.File("late.bmp");
+  {
+    ReplacingFile file(path, GetParam());
+    file.Write("new", 3);
+    folder.Write("late.bmp", kEarlier);
+    file.Commit();
+  }
+  EXPECT_EQ(ReadFileText(path), "new");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"late.bmp"});
+}
 
 // Abandoned before Commit, a store onto a new name leaves no file at all.
 TEST_P(StoreOfBothKinds, AbandonedStoreLeavesNothing) {
