@@ -10,6 +10,7 @@
 #include "platform/codecs/picture_files.h"
 #include "platform/core/checked_size.h"
 #include "stopwatch/qox7components.h"
+#include "stopwatch/timer_at_kernel_rate.h"
 
 BatchStopwatch::BatchStopwatch() = default;
 
@@ -17,7 +18,7 @@ BatchStopwatch::~BatchStopwatch() = default;
 
 Tqox7Timer& BatchStopwatch::Timer() {
   if (!timer_)
-    timer_ = std::make_unique<Tqox7Timer>(nullptr);
+    timer_ = NewTimerAtKernelRate(nullptr);
   return *timer_;
 }
 

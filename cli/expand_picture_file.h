@@ -23,8 +23,9 @@ class UnsupportedFileTypeError : public BatchToolError {
       : BatchToolError("unsupported file type: " + input) {}
 };
 
-// The process's one stopwatch, calibrated when first needed: a run whose inputs all fail to
-// load never pays the half second, and many files pay it once.
+// The process's one stopwatch, made when first needed: at the counter's rate as the kernel
+// gives it, or calibrated where it gives none; a run whose inputs all fail to load never
+// pays that half second, and many files pay it once.
 class BatchStopwatch {
  public:
   BatchStopwatch();

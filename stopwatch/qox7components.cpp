@@ -23,6 +23,14 @@ Tqox7Timer::Tqox7Timer(TComponent* owner) : TComponent(owner), Clocks(CurrentSto
   Calibrate();
 }
 
+Tqox7Timer::Tqox7Timer(TComponent* owner, double ticks_per_microsecond)
+    : TComponent(owner),
+      Clocks(CurrentStopwatchClocks()),
+      TicksPerMicrosecond(ticks_per_microsecond) {
+  StartCount = ReadCounter();
+  StopCount = StartCount;
+}
+
 Tqox7Timer::~Tqox7Timer() = default;
 
 std::int64_t Tqox7Timer::ReadCounter() const {

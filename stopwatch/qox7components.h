@@ -14,6 +14,10 @@ class Tqox7Timer : public TComponent {
   // Joins `owner` (which frees it), takes the clocks in place now for its whole life, then
   // calibrates: busy for 500 ms or a little more.
   explicit Tqox7Timer(TComponent* owner);
+  // Joins `owner` and takes the clocks as above, but takes the counter's rate as known (from
+  // the kernel, for a short-lived process) instead of calibrating: returns at once, and both
+  // marks hold the counter's reading at creation.
+  Tqox7Timer(TComponent* owner, double ticks_per_microsecond);
   ~Tqox7Timer() override;
 
   // The processor's time-stamp counter now.
