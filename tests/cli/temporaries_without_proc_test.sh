@@ -23,7 +23,9 @@ mkdir -p "$scratch/in"
   printf '\0\0\0\0\0\x30\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
   head -c 12288 /dev/urandom
 } > "$scratch/seed.bmp"
-for i in $(seq 1 "$inputs"); do cp "$scratch/seed.bmp" "$scratch/in/p$i.bmp"; done
+names=()
+for i in $(seq 1 "$inputs"); do names+=("$scratch/in/p$i.bmp"); done
+tee "${names[@]}" < "$scratch/seed.bmp" > /dev/null
 
 failures=0
 interrupted=0
