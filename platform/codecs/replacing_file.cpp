@@ -94,7 +94,12 @@ ReplacingFile::ReplacingFile(const std::string& path, Temporary temporary)
   folder_ = ::open(FolderOf(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0)
     ThrowCreateError(path_, errno);
-  OpenTemporary(temporary);
+  try {
+    OpenTemporary(temporary);
+  } catch (...) {
+    ::close(folder_);  // no destructor runs for a constructor that throws
+    throw;
+  }
   if (replacing_) {
     // The replaced file's owner (settable by root only) and permission bits carry over;
     // where the owner cannot be kept the new file is simply ours.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,17 @@ TEST_P(StoreOfBothKinds, AbandonedStoreLeavesNothing) {
     file.Write("part", 4);
   }
   EXPECT_TRUE(folder.Names().empty());
+}
+
+// A folder where no file can be made (/proc): the store fails and keeps no descriptor open.
+TEST_P(StoreOfBothKinds, FailedCreationKeepsNoDescriptor) {
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  EXPECT_THROW(ReplacingFile("/proc/result.bmp", GetParam()), EFCreateError);
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, StoreOfBothKinds,
