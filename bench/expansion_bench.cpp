@@ -52,6 +52,7 @@ Pictures& PicturesOf(const SourceSize& size) {
     }
     for (auto [destination, factor] : {std::pair{&entry->two_fold, 2}, {&entry->three_fold, 3}}) {
       destination->SetPixelFormat(pf32bit);
+      destination->SetPages(PixelPages::AtOnce);
       destination->SetSize(factor * size.width, factor * size.height);
     }
   }

@@ -21,6 +21,7 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   height_ = std::exchange(other.height_, 0);
   pixel_format_ = other.pixel_format_;
   row_order_ = other.row_order_;
+  pages_ = other.pages_;
   memory_ = std::move(other.memory_);
   return *this;
 }
@@ -41,8 +42,8 @@ void TBitmap::SetSize(int width, int height) {
   CheckPixelBudget(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
   const std::size_t bytes =
       CheckedPixelBytes(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
-  if (bytes > memory_.size()) {
-    memory_ = PixelMemory(bytes);  // zeroed; the old block goes only once this one exists
+  if (bytes > memory_.size() || memory_.Pages() != pages_) {
+    memory_ = PixelMemory(bytes, pages_);  // zeroed; the old block goes only once this exists
   } else if (bytes > 0) {
     memory_.Zero(bytes);
   }
@@ -52,10 +53,13 @@ void TBitmap::SetSize(int width, int height) {
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (format == pf32bit && pixel_format_ != pf32bit && pixel_format_ != pfDevice) {
-    // Conversion to 32 bits per pixel gives colour words with a top byte of 0.
+    // Conversion to 32 bits per pixel gives colour words with a top byte of 0. Only words
+    // that have one are written: pages no row reached stay uncommitted.
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    for (std::size_t i = 0; i < count; ++i)
-      Pixels()[i] &= 0x00FFFFFFu;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Pixels()[i] > 0x00FFFFFFu)
+        Pixels()[i] &= 0x00FFFFFFu;
+    }
   }
   pixel_format_ = format;
 }

@@ -33,7 +33,7 @@ class TBitmap {
   explicit TBitmap(TRowOrder order = TRowOrder::BottomUp);
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
-  // Moving hands over size, format, storage order and pixels: readers decode into a new
+  // Moving hands over size, format, storage order, page kind and pixels: readers decode into a new
   // bitmap and move it into place only once the whole file has been read.
   // The bitmap moved from is left empty (0 × 0, no pixels).
   TBitmap(TBitmap&& other) noexcept;
@@ -44,11 +44,18 @@ class TBitmap {
   int Height() const { return height_; }
   // A change of size gives a picture of zero words (earlier pixels are not kept) and keeps
   // the pixel format. Throws EOutOfMemory when the pixels cannot be allocated and
-  // EInvalidArgument for a negative size; the bitmap is unchanged then. Every page of the
-  // pixels is mapped before this returns, so passes over them pay no page faults.
+  // EInvalidArgument for a negative size; the bitmap is unchanged then. The pixels' pages
+  // come as PixelPages() says.
   void SetWidth(int width);
   void SetHeight(int height);
   void SetSize(int width, int height);
+
+  // How the pages of pixels allocated from here on are committed. OnFirstTouch (the
+  // default) as rows are written, so that a picture being read costs what its decoded rows
+  // do; AtOnce before the size is set, for a result whose every word a timed pass writes, so
+  // that the pass pays no page faults.
+  PixelPages Pages() const { return pages_; }
+  void SetPages(PixelPages pages) { pages_ = pages; }
 
   TPixelFormat PixelFormat() const { return pixel_format_; }
   void SetPixelFormat(TPixelFormat format);
@@ -72,6 +79,7 @@ class TBitmap {
   int height_ = 0;
   TPixelFormat pixel_format_ = pfDevice;
   TRowOrder row_order_;
+  PixelPages pages_ = PixelPages::OnFirstTouch;
   PixelMemory memory_;  // kept when the picture shrinks
   std::uint32_t* Pixels() const { return static_cast<std::uint32_t*>(memory_.data()); }
 };

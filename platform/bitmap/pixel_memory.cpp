@@ -83,10 +83,14 @@ void ZeroPastCaches(void* block, std::size_t bytes) {
   std::memset(next, 0, bytes);
 }
 
-void TouchEveryPage(void* block, std::size_t bytes) {
+std::size_t PageSize() {
   static const std::size_t page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return page_size;
+}
+
+void TouchEveryPage(void* block, std::size_t bytes) {
   volatile unsigned char* bytes_of_block = static_cast<unsigned char*>(block);
-  for (std::size_t offset = 0; offset < bytes; offset += page_size)
+  for (std::size_t offset = 0; offset < bytes; offset += PageSize())
     bytes_of_block[offset] = 0;
 }
 
@@ -110,11 +114,14 @@ void* MapAligned(std::size_t length) {
 
 }  // namespace
 
-PixelMemory::PixelMemory(std::size_t bytes) {
+PixelMemory::PixelMemory(std::size_t bytes, PixelPages pages) : pages_(pages) {
   if (bytes == 0)
     return;
   const std::size_t asked = CheckedAdd(bytes, kOverrunGuard);
-  if (bytes < kMappedFrom) {
+  // A block committed on first touch is mapped from one huge page on, so that at most that
+  // much is committed beyond the rows written; zeroing a heap block commits all of it.
+  const std::size_t mapped_from = pages == PixelPages::AtOnce ? kMappedFrom : kHugePage;
+  if (bytes < mapped_from) {
     // A whole number of cache lines on a line: rows whose length is a whole number of lines
     // then start on lines, which the vector passes store fastest.
     const std::size_t length = CheckedMul((asked + kCacheLine - 1) / kCacheLine, kCacheLine);
@@ -133,6 +140,10 @@ PixelMemory::PixelMemory(std::size_t bytes) {
   size_ = length - kOverrunGuard;
   mapped_ = true;
   madvise(data_, length, MADV_HUGEPAGE);  // a hint: without huge pages it still works
+  if (pages == PixelPages::OnFirstTouch) {
+    KeepAddressable(data_, bytes, length);  // a fresh mapping reads as zeros
+    return;
+  }
   if (madvise(data_, length, MADV_POPULATE_WRITE) != 0) {
     if (errno == ENOMEM) {
       Release();
@@ -151,13 +162,23 @@ void PixelMemory::Zero(std::size_t bytes) {
     return;
   const std::size_t in_use = std::min(bytes, size_);
   KeepAddressable(data_, in_use, size_ + kOverrunGuard);
+  if (mapped_ && pages_ == PixelPages::OnFirstTouch) {
+    // Whole pages go back to the system and read as zeros again, uncommitted until written.
+    const std::size_t whole = in_use / PageSize() * PageSize();
+    auto* bytes_of_block = static_cast<unsigned char*>(data_);
+    if (whole > 0 && madvise(data_, whole, MADV_DONTNEED) != 0)
+      std::memset(bytes_of_block, 0, whole);
+    std::memset(bytes_of_block + whole, 0, in_use - whole);
+    return;
+  }
   ZeroPastCaches(data_, in_use);
 }
 
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false)) {}
+      mapped_(std::exchange(other.mapped_, false)),
+      pages_(other.pages_) {}
 
 PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
   if (this != &other) {
@@ -165,6 +186,7 @@ PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     mapped_ = std::exchange(other.mapped_, false);
+    pages_ = other.pages_;
   }
   return *this;
 }
