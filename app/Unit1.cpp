@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Unit1_form.h"
+#include "engine/enlargeable_source.h"
 #include "engine/expansion_unit.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
@@ -196,6 +197,12 @@ void TForm1::BitBtn3Click(TObject*) {
     ResultBitmap->SetPixelFormat(pf32bit);
     // Every word is written by the timed pass: resident beforehand, the pass pays no faults.
     ResultBitmap->SetPages(PixelPages::AtOnce);
+  }
+  // A source the engine can never enlarge is refused before its result is sized: the view is
+  // cleared and the engine's own error shown, as when the engine refuses it.
+  if (!IsEnlargeableSource(SourceBitmap->Width(), SourceBitmap->Height())) {
+    ClearPaintBox(PaintBox2);
+    CheckEnlargeableSource(SourceBitmap->Width(), SourceBitmap->Height());
   }
   const int width = CheckedScaledSide(SourceBitmap->Width(), k);
   const int height = CheckedScaledSide(SourceBitmap->Height(), k);

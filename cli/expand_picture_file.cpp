@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/repeat_summary.h"
+#include "engine/enlargeable_source.h"
 #include "engine/expansion_unit.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
@@ -27,16 +28,21 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
   // The output's name, and so its form, are known before anything is read.
   const PictureFileKind output_kind = StoredPictureFileKindOf(request.output);
   {
-    // The factor is known before the file is read: a picture whose enlargement the output's
-    // form could not hold (a BMP file past 4 GiB − 1), or that would not fit the pixel
-    // budget, is refused from its header.
+    // The factor is known before the file is read: a picture the engine can never enlarge
+    // (fewer than two rows or columns), whose enlargement the output's form could not hold (a
+    // BMP file past 4 GiB − 1), or that would not fit the pixel budget, is refused from its
+    // header, before anything is decoded.
     const PixelBudgetReserve reserve(request.factor, [&](std::size_t width, std::size_t height) {
+      CheckEnlargeableSource(static_cast<int>(width), static_cast<int>(height));
       CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), request.factor),
                       CheckedScaledSide(static_cast<int>(height), request.factor));
     });
     if (!LoadPictureFile(source, request.input, BatchPictureFileKindOf(request.input)))
       throw UnsupportedFileTypeError(request.input);
   }
+
+  // A picture that never set its size (an empty BMP file is 0 × 0) met no header check.
+  CheckEnlargeableSource(source.Width(), source.Height());
 
   // Made after the first load, so that a bad INPUT never waits for a calibration.
   Tqox7Timer& timer = stopwatch.Timer();

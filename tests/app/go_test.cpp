@@ -234,24 +234,36 @@ TEST_F(GoTest, StoreAfterGoWritesTheEnlargement) {
   }
 }
 
-TEST_F(GoTest, AnEngineErrorStopsGoWithTheViewWhiteAndTheRestAsItWas) {
-  Load(400, 400);
-  Go(3);
-  const std::string time = Form1->timelabel->Caption();
-  Load(5, 1);  // one row: the engine refuses it
-  Go(2);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Scan line index out of range.");
-  EXPECT_EQ(ResultBitmap->Width(), 10);
-  EXPECT_EQ(ResultBitmap->Height(), 2);
-  EXPECT_EQ(Form1->timelabel->Caption(), time);
-  EXPECT_EQ(Form1->Hscrollbar->Max(), 400);
-  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
+// A source the engine can never enlarge (one row, one column) is refused before its result
+// is sized, with the engine's own error: the view is white and the rest as it was.
+TEST_F(GoTest, ASourceTheEngineRefusesStopsGoWithTheViewWhiteAndTheRestAsItWas) {
+  const struct {
+    int width, height;
+    const char* error;
+  } cases[] = {{5, 1, "Scan line index out of range."},
+               {1, 5, "Source bitmap is less than 2 pixels wide."},
+               {1, 1, "Scan line index out of range."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    errors.clear();
+    Load(400, 400);
+    Go(3);
+    const std::string time = Form1->timelabel->Caption();
+    Load(c.width, c.height);
+    Go(2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], c.error);
+    EXPECT_EQ(ResultBitmap->Width(), 1200);  // not sized for the refused source
+    EXPECT_EQ(ResultBitmap->Height(), 1200);
+    EXPECT_EQ(Form1->timelabel->Caption(), time);
+    EXPECT_EQ(Form1->Hscrollbar->Max(), 400);
+    EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
+  }
 }
 
 namespace {
 
-// Pictures whose "GO" fails in the engine, after the result was sized and the view cleared.
+// Pictures whose "GO" fails: the view cleared, no result made.
 struct FailingSource {
   const char* name;
   std::function<std::string(const PictureFolder&)> file;

@@ -20,7 +20,8 @@ expected=(
   "fits-but-not-its-enlargement.bmp:bitmap-expand: Out of memory."
   "huge-1bit-both-sides.bmp:bitmap-expand: Out of memory."
   "huge-1bit-16000.bmp:bitmap-expand: Out of memory."
-  "huge-1bit-one-row.bmp:bitmap-expand: Out of memory."
+  # Never enlargeable (one row, one column): refused from the header, with the engine's error.
+  "huge-1bit-one-row.bmp:bitmap-expand: Scan line index out of range."
   "huge-24bit.bmp:bitmap-expand: A BMP file of 80000 x 80000 pixels would take 25600000054 bytes; the format holds at most 4294967295."
   # The bitmap fits; libjpeg's own buffers for the progressive picture do not.
   "jpeg-coefficients-beyond-limit.jpg:bitmap-expand: JPEG error #54.|bitmap-expand: Out of memory."
@@ -34,6 +35,10 @@ expected=(
   "jpeg-zero-width.jpg:bitmap-expand: JPEG error #32."
   "masks-zero-overlapping-wide.bmp:picture"
   "palette-indices-beyond-table.bmp:picture"
+  # 68 bytes claiming 107000000 x 1 and 1 x 200000000: the engine's error, not the reader's
+  # "Not enough image data", says that nothing was decoded.
+  "png-one-row-huge.png:bitmap-expand: Scan line index out of range."
+  "png-one-column-huge.png:bitmap-expand: Source bitmap is less than 2 pixels wide."
   "png-huge-claim.png:bitmap-expand: A BMP file of 200000 x 200000 pixels would take 160000000054 bytes; the format holds at most 4294967295."
   "png-truncated.png:bitmap-expand: PNG error: the file ends before the picture does."
   "rle4-literals-past-everything.bmp:picture"
@@ -43,7 +48,7 @@ expected=(
   # Enlarged two-fold, a file over 4 GiB − 1.
   "result-over-4gib-16bit.bmp:bitmap-expand: Out of memory.|bitmap-expand: A BMP file of 82 x 14680110 pixels would take 4815076134 bytes; the format holds at most 4294967295."
   "row-over-32-bits.bmp:bitmap-expand: Out of memory."
-  "width-one-height-huge.bmp:bitmap-expand: Out of memory."
+  "width-one-height-huge.bmp:bitmap-expand: Source bitmap is less than 2 pixels wide."
 )
 
 # 16000 × 16000 (1 GB) enlarged two-fold: a 4 GB file a BMP can hold, but 5 GB of pixels.
