@@ -81,6 +81,16 @@ void InputFile::Read(std::size_t offset, std::size_t count, std::uint8_t* into) 
   }
 }
 
+std::size_t InputFile::ReadSome(std::uint8_t* into, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, into, count);
+    if (got >= 0)
+      return static_cast<std::size_t>(got);
+    if (errno != EINTR)
+      ThrowReadError();
+  }
+}
+
 FileBytes InputFile::ReadAll() {
   // A regular file's size is known up front; anything else is read in growing steps.
   std::size_t capacity = size_;

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/codecs/byte_source.h"
+#include "platform/codecs/byte_stream.h"
 #include "platform/codecs/file_bytes.h"
 
-class InputFile final : public ByteSource {
+class InputFile final : public ByteSource, public ByteStream {
  public:
   // EFOpenError ("Cannot open file "%s". %s", with the system's text), also for a folder.
   explicit InputFile(const std::string& path);
@@ -21,6 +22,8 @@ class InputFile final : public ByteSource {
   // For a seekable file.
   std::size_t Size() const override { return size_; }
   void Read(std::size_t offset, std::size_t count, std::uint8_t* into) override;
+  // The next bytes from where reading stands, for a file of any kind.
+  std::size_t ReadSome(std::uint8_t* into, std::size_t count) override;
   // The rest of the file, from where reading stands; EReadError when reading fails.
   FileBytes ReadAll();
 

@@ -11,6 +11,7 @@
 #include <jerror.h>
 
 #include "platform/bitmap/pixel_budget.h"
+#include "platform/codecs/buffered_reader.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 
@@ -99,9 +100,68 @@ void ApplyLoadSettings(j_decompress_ptr info) {
   }
 }
 
+// libjpeg's source of bytes, fed from the file a buffer at a time as the decoder asks. As with
+// libjpeg's own file source: an empty file is JERR_INPUT_EMPTY, and a file that ends early
+// gets a warning and an end marker, so that what was decoded stays.
+struct StreamSource {
+  jpeg_source_mgr manager;  // first, so that libjpeg's pointer to it is one to the source
+  BufferedReader* file;
+  bool started;
+};
+
+constexpr JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<StreamSource*>(info->src);
+  const std::uint8_t* bytes = nullptr;
+  // The first fill takes the start-of-image marker alone: a file that is no JPEG costs no more.
+  const std::size_t got = source->file->Next(bytes, source->started ? ~std::size_t{0} : 2);
+  if (got == 0) {
+    if (!source->started)
+      ERREXIT(info, JERR_INPUT_EMPTY);
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->manager.next_input_byte = kEndOfImage;
+    source->manager.bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
+  }
+  source->started = true;
+  source->manager.next_input_byte = bytes;
+  source->manager.bytes_in_buffer = got;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  jpeg_source_mgr& manager = *info->src;
+  while (count > static_cast<long>(manager.bytes_in_buffer)) {
+    count -= static_cast<long>(manager.bytes_in_buffer);
+    manager.bytes_in_buffer = 0;
+    (void)manager.fill_input_buffer(info);
+  }
+  if (count > 0) {
+    manager.next_input_byte += count;
+    manager.bytes_in_buffer -= static_cast<std::size_t>(count);
+  }
+}
+
 }  // namespace
 
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
+  MemoryByteStream memory(data, size);
+  DecodeJpeg(memory, bitmap);
+}
+
+void DecodeJpeg(ByteStream& file, TBitmap& bitmap) {
+  BufferedReader reader(file);
+  StreamSource source{};
+  source.file = &reader;
+  source.manager.init_source = InitSource;
+  source.manager.fill_input_buffer = FillInputBuffer;
+  source.manager.skip_input_data = SkipInputData;
+  source.manager.resync_to_restart = jpeg_resync_to_restart;
+  source.manager.term_source = TermSource;
   // The jump back from libjpeg passes only libjpeg's C frames and the trap's own, none of
   // which holds anything with a destructor; `guard` was made before the jump's target, so
   // the jump leaves it alive. Only `trap` and `info` are read after it, and both live in
@@ -119,7 +179,7 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
     throw EJPEG("JPEG error #" + std::to_string(trap.manager.msg_code));
   jpeg_create_decompress(&info);
   info.progress = &progress;
-  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  info.src = &source.manager;
   jpeg_read_header(&info, TRUE);
   ApplyLoadSettings(&info);
 
@@ -145,5 +205,6 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
     if (row_number < bitmap.Height())
       ConvertRow(&info, row[0], bitmap.ScanLine(row_number), width);
   }
-  jpeg_finish_decompress(&info);
+  // With the last row decoded the picture is complete: what follows it in the file (its end
+  // marker, or anything at all) is not read.
 }

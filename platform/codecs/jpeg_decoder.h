@@ -10,11 +10,15 @@
 #include <cstdint>
 
 #include "platform/bitmap/bitmap.h"
+#include "platform/codecs/byte_stream.h"
 
 // Decodes the JPEG data into `bitmap`: the header is read first and the bitmap takes the
 // picture's size in one step (keeping its pixel format and row order), then the rows are
 // decoded into it. A header that cannot be read, or a size that cannot be allocated, leaves
 // the bitmap as it was; data that cannot be decoded leave it at the new size. Errors: EJPEG
 // ("JPEG error #%d" with libjpeg's message code) and the bitmap's own (EOutOfMemory).
-// libjpeg's decompressor is always destroyed before this returns or throws.
+// libjpeg's decompressor is always destroyed before this returns or throws. The file is read
+// as far as the picture needs, a buffer at a time: its first two bytes alone first (no more
+// when they are no start-of-image marker), and nothing once the last row is decoded.
+void DecodeJpeg(ByteStream& file, TBitmap& bitmap);
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/codecs/buffered_reader.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -17,29 +18,43 @@ constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;  // a palette needs 768
 // calling the error function, which must not return: it jumps back into RunReader, whose
 // frame holds nothing with a destructor.
 struct ReadState {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t offset = 0;
+  BufferedReader& file;
+  png_uint_32 height = 0;
+  bool reading_rows = false;
   char reason[256] = {};
 };
+
+// What RunReader's setjmp returns after a jump: libpng failed, or the picture is complete.
+constexpr int kLibraryFailed = 1;
+constexpr int kAllRowsRead = 2;
 
 ReadState& StateOf(png_structp png) {
   return *static_cast<ReadState*>(png_get_io_ptr(png));
 }
 
-void ReadFromMemory(png_structp png, png_bytep out, std::size_t count) {
+// Past the last row of the last pass; libpng counts passes on to 7 after the last one of an
+// interlaced picture.
+bool AllRowsRead(png_structp png, const ReadState& state) {
+  return state.reading_rows &&
+         (png_get_current_pass_number(png) >= 7 || png_get_current_row_number(png) >= state.height);
+}
+
+void ReadFromStream(png_structp png, png_bytep out, std::size_t count) {
   ReadState& state = StateOf(png);
-  if (count > state.size - state.offset)
+  // Once every row is read, libpng would inflate whatever image data remain (a few bytes
+  // that inflate to gigabytes among them) and read on to the end chunk: the picture is
+  // complete, so nothing more is read but the CRC that ends the current chunk.
+  if (AllRowsRead(png, state) && (png_get_io_state(png) & PNG_IO_CHUNK_CRC) == 0)
+    png_longjmp(png, kAllRowsRead);
+  if (!state.file.Read(out, count))
     png_error(png, "the file ends before the picture does");
-  std::memcpy(out, state.data + state.offset, count);
-  state.offset += count;
 }
 
 [[noreturn]] void KeepReasonAndJump(png_structp png, png_const_charp message) {
   // The error pointer, unlike the I/O pointer, is set before libpng can fail.
   auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
   std::strncpy(state->reason, message ? message : "unknown error", sizeof state->reason - 1);
-  png_longjmp(png, 1);
+  png_longjmp(png, kLibraryFailed);
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
@@ -73,10 +88,16 @@ bool SizePicture(TBitmap& picture, png_uint_32 width, png_uint_32 height,
 
 enum class Outcome { Decoded, LibraryFailed, SizeFailed };
 
-Outcome RunReader(png_structp png, png_infop info, TBitmap& picture,
+Outcome RunReader(png_structp png, png_infop info, ReadState& state, TBitmap& picture,
                   std::exception_ptr& size_error) {
-  if (setjmp(png_jmpbuf(png)) != 0)
-    return Outcome::LibraryFailed;
+  switch (setjmp(png_jmpbuf(png))) {
+    case 0:
+      break;
+    case kAllRowsRead:
+      return Outcome::Decoded;
+    default:
+      return Outcome::LibraryFailed;
+  }
   // Sides beyond int are no bitmap; the bitmap itself checks what it may allocate.
   png_set_user_limits(png, INT_MAX, INT_MAX);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
@@ -96,20 +117,27 @@ Outcome RunReader(png_structp png, png_infop info, TBitmap& picture,
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != std::size_t{width} * 4)
     png_error(png, "unexpected row size");
+  state.height = height;
+  state.reading_rows = true;
   // Each pass of an interlaced picture adds its pixels to the rows of the earlier ones.
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 row = 0; row < height; ++row)
       png_read_row(png, reinterpret_cast<png_bytep>(picture.ScanLine(static_cast<int>(row))),
                    nullptr);
   }
-  png_read_end(png, nullptr);
   return Outcome::Decoded;
 }
 
 }  // namespace
 
 TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order) {
-  ReadState state{data, size};
+  MemoryByteStream memory(data, size);
+  return DecodePng(memory, order);
+}
+
+TBitmap DecodePng(ByteStream& file, TRowOrder order) {
+  BufferedReader reader(file);
+  ReadState state{reader};
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepReasonAndJump, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -117,11 +145,11 @@ TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     throw EOutOfMemory();
   }
-  png_set_read_fn(png, &state, ReadFromMemory);
+  png_set_read_fn(png, &state, ReadFromStream);
   TBitmap picture(order);
   picture.SetPixelFormat(pf32bit);  // the words are final: top bytes 0
   std::exception_ptr size_error;
-  const Outcome outcome = RunReader(png, info, picture, size_error);
+  const Outcome outcome = RunReader(png, info, state, picture, size_error);
   png_destroy_read_struct(&png, &info, nullptr);
   switch (outcome) {
     case Outcome::Decoded:

@@ -9,8 +9,13 @@
 #include <cstdint>
 
 #include "platform/bitmap/bitmap.h"
+#include "platform/codecs/byte_stream.h"
 
 // A new pf32bit picture of the file's size in the given storage order, or an error: EPNG ("PNG
 // error: " and libpng's reason) for a file that is damaged, truncated or no PNG, and the
-// bitmap's EOutOfMemory for a size beyond what the layer allocates.
+// bitmap's EOutOfMemory for a size beyond what the layer allocates. The file is read as far
+// as the picture needs: its signature first (8 bytes, and no more when they are not PNG's),
+// and nothing once the last row is complete, neither image data no row needs nor the
+// chunks after them.
+TBitmap DecodePng(ByteStream& file, TRowOrder order);
 TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order);

@@ -77,7 +77,8 @@ TEST_F(PngWindowTest, APngNamedOnTheCommandLineLoads) {
 TEST_F(PngWindowTest, ADamagedPngIsOneErrorNamingTheReasonAndKeepsTheOldPicture) {
   Load(Png("first.png", 5, 3));
   std::vector<std::uint8_t> bytes = ReadWholeFile(folder.File("first.png"));
-  bytes.resize(bytes.size() - 20);  // the end of the image data and the end chunk
+  // Signature and header (33 bytes), then only the start of the image data chunk.
+  bytes.resize(33 + 8 + 2);
   Load(folder.Write("cut.png", bytes));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "PNG error: the file ends before the picture does.");

@@ -4,6 +4,7 @@
 // outside a buffer fails the test as well.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,11 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "endless_inputs.h"
 #include "jpeg_fixtures.h"
 #include "platform/codecs/bmp_decoder.h"
 #include "platform/codecs/byte_source.h"
+#include "platform/codecs/input_file.h"
 #include "platform/codecs/jpeg_decoder.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
@@ -624,5 +627,73 @@ TEST_P(HostileJpeg, GivesAPictureOfItsSizeOrItsError) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileJpeg, testing::ValuesIn(kJpegCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- JPEG files that never end, or end far after the picture -----------------------------
+
+// Bytes the decoder takes of a file, and its outcome.
+struct CountedJpeg {
+  Outcome outcome;
+  std::size_t taken = 0;
+};
+
+CountedJpeg DecodeJpegCounting(ByteStream& file) {
+  CountingStream counting(file);
+  CountedJpeg result;
+  TBitmap bitmap(TRowOrder::TopDown);
+  try {
+    DecodeJpeg(counting, bitmap);
+    result.outcome.picture = PictureOf(bitmap);
+  } catch (const Exception& error) {
+    result.outcome.error = error.what();
+  }
+  result.taken = counting.taken();
+  return result;
+}
+
+const std::string kNoStartOfImage = "JPEG error #" + std::to_string(JERR_NO_SOI);
+
+TEST(JpegEndlessInput, DevZeroFailsOnItsFirstTwoBytes) {
+  InputFile file("/dev/zero");
+  const CountedJpeg result = DecodeJpegCounting(file);
+  EXPECT_EQ(result.outcome.error, kNoStartOfImage);
+  EXPECT_EQ(result.taken, 2u);
+  ScratchFolder folder;
+  ASSERT_EQ(symlink("/dev/zero", folder.File("zero.jpg").c_str()), 0);
+  EXPECT_EQ(LoadAs(folder.File("zero.jpg")).error, kNoStartOfImage);
+}
+
+// Decoding ends with the last row: the 4 GB of zeros after the picture are never read.
+TEST(JpegEndlessInput, NothingIsReadAfterTheLastRowOfASparseFourGigabyteFile) {
+  for (const bool progressive : {false, true}) {
+    JpegSpec spec;
+    spec.width = 64;
+    spec.height = 64;
+    spec.progressive = progressive;
+    const std::vector<std::uint8_t> jpeg = MakeJpeg(spec);
+    ScratchFolder folder;
+    const std::string path = folder.File("sparse.jpg");
+    WriteSparseFile(path, jpeg, std::size_t{4} << 30);
+    InputFile file(path);
+    const CountedJpeg result = DecodeJpegCounting(file);
+    ASSERT_TRUE(result.outcome.picture) << result.outcome.error;
+    EXPECT_EQ(*result.outcome.picture, *DecodeInMemory(jpeg, true).picture);
+    EXPECT_LE(result.taken, jpeg.size() + 64 * 1024);
+  }
+}
+
+// The pipe's writer goes on until the reader closes it: each load ends all the same, with
+// the picture fed first or at the zeros' first bytes.
+TEST(JpegEndlessInput, EndlessPipeEndsWhereThePictureDoes) {
+  const std::vector<std::uint8_t> jpeg = MakeJpeg({});
+  ScratchFolder folder;
+  {
+    EndlessFifo fifo(folder.File("picture.jpg"), jpeg);
+    const Outcome outcome = LoadAs(folder.File("picture.jpg"));
+    ASSERT_TRUE(outcome.picture) << outcome.error;
+    EXPECT_EQ(*outcome.picture, *DecodeInMemory(jpeg, true).picture);
+  }
+  EndlessFifo zeros(folder.File("zeros.jpg"), {});
+  EXPECT_EQ(LoadAs(folder.File("zeros.jpg")).error, kNoStartOfImage);
+}
 
 }  // namespace

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "endless_inputs.h"
+#include "platform/codecs/input_file.h"
+#include "platform/codecs/picture_files.h"
 #include "platform/codecs/png_decoder.h"
 #include "platform/core/exception.h"
 #include "png_fixture_files.h"
 #include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -29,16 +35,36 @@ Outcome Decode(const std::vector<std::uint8_t>& bytes) {
   }
 }
 
+// The offset of the last chunk of the type in a PNG file.
+std::size_t LastChunk(const std::vector<std::uint8_t>& png, const char* type) {
+  std::size_t last = png.size();
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    if (std::memcmp(png.data() + at + 4, type, 4) == 0)
+      last = at;
+    const std::uint32_t length =
+        (std::uint32_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+    at += 12 + std::size_t{length};
+  }
+  return last;
+}
+
 class PngCutAtEveryByte : public testing::TestWithParam<const char*> {};
 
-// libpng reads to the end chunk, so every cut file is an error, never a partial picture.
-TEST_P(PngCutAtEveryByte, EndsInThePngErrorAtEveryLength) {
+// The reader stops once the last row is complete, so a file cut after that loads whole; every
+// file cut before its last image data chunk is an error, and none is ever a partial picture.
+TEST_P(PngCutAtEveryByte, EndsInThePngErrorOrTheWholePictureAtEveryLength) {
   const std::vector<std::uint8_t> whole = PngFixture(GetParam());
-  ASSERT_TRUE(Decode(whole).picture);
+  const Outcome complete = Decode(whole);
+  ASSERT_TRUE(complete.picture);
+  const std::size_t last_image_data = LastChunk(whole, "IDAT");
   for (std::size_t length = 0; length < whole.size(); ++length) {
     const Outcome outcome = Decode({whole.begin(), whole.begin() + length});
-    EXPECT_FALSE(outcome.picture) << "cut after " << length;
-    EXPECT_EQ(outcome.error.rfind("PNG error: ", 0), 0u) << length << ": " << outcome.error;
+    if (outcome.picture) {
+      EXPECT_GT(length, last_image_data) << "cut after " << length;
+      EXPECT_EQ(*outcome.picture, *complete.picture) << "cut after " << length;
+    } else {
+      EXPECT_EQ(outcome.error.rfind("PNG error: ", 0), 0u) << length << ": " << outcome.error;
+    }
   }
 }
 
@@ -124,6 +150,148 @@ TEST(PngHostile, CompressedTextThatExpandsWithoutEndIsSkipped) {
       PngFixture("rgb8"), "zTXt", data, static_cast<std::uint32_t>(data.size()));
   const Outcome outcome = Decode(png);
   EXPECT_TRUE(outcome.picture) << outcome.error;
+}
+
+// --- Files that claim more than they hold, or never end ----------------------------------
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A chunk of the type with its data and CRC.
+std::vector<std::uint8_t> Chunk(const char* type, const std::vector<std::uint8_t>& data) {
+  return WithChunkBeforeImageData({}, type, data, static_cast<std::uint32_t>(data.size()));
+}
+
+// 64 × 64 RGB rows of a gradient, each with its filter byte.
+std::vector<std::uint8_t> GradientRows() {
+  std::vector<std::uint8_t> raw;
+  for (int y = 0; y < 64; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < 64; ++x)
+      raw.insert(raw.end(), {static_cast<std::uint8_t>(4 * x), static_cast<std::uint8_t>(4 * y),
+                             static_cast<std::uint8_t>(x ^ y)});
+  }
+  return raw;
+}
+
+std::vector<std::uint8_t> Gradient() {
+  return MakePng(64, 64, 8, 2, GradientRows());
+}
+
+// The 64 × 64 gradient whose one zlib stream goes on after the last row with 64 MiB of zeros
+// in about 290 kB: the picture is complete, what follows inflates to nothing any row needs.
+std::vector<std::uint8_t> GradientWithZlibBomb() {
+  static const std::vector<std::uint8_t> png = [] {
+    const std::vector<std::uint8_t> rows = GradientRows();
+    const std::vector<std::uint8_t> zeros(kMiB);
+    std::vector<std::uint8_t> compressed;
+    z_stream stream{};
+    deflateInit(&stream, 1);
+    std::vector<std::uint8_t> out(256 * 1024);
+    const auto feed = [&](const std::vector<std::uint8_t>& in, int flush) {
+      stream.next_in = const_cast<Bytef*>(in.data());
+      stream.avail_in = static_cast<uInt>(in.size());
+      do {
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, flush);
+        compressed.insert(compressed.end(), out.data(), stream.next_out);
+      } while (stream.avail_out == 0);
+    };
+    feed(rows, Z_NO_FLUSH);
+    for (int mib = 0; mib < 63; ++mib)
+      feed(zeros, Z_NO_FLUSH);
+    feed(zeros, Z_FINISH);
+    deflateEnd(&stream);
+    std::vector<std::uint8_t> file = Gradient();
+    const std::size_t idat = FindChunk(file, "IDAT");
+    file.resize(idat);
+    for (const auto& chunk : {Chunk("IDAT", compressed), Chunk("IEND", {})})
+      file.insert(file.end(), chunk.begin(), chunk.end());
+    return file;
+  }();
+  return png;
+}
+
+// Bytes the reader takes of a file, and its outcome.
+struct CountedOutcome {
+  Outcome outcome;
+  std::size_t taken = 0;
+};
+
+CountedOutcome DecodeCounting(ByteStream& file) {
+  CountingStream counting(file);
+  CountedOutcome result;
+  try {
+    result.outcome.picture = PictureOf(DecodePng(counting, TRowOrder::TopDown));
+  } catch (const Exception& error) {
+    result.outcome.error = error.what();
+  }
+  result.taken = counting.taken();
+  return result;
+}
+
+TEST(PngHostile, ZlibBombAfterACompletePictureIsNeitherInflatedNorRead) {
+  const std::vector<std::uint8_t> bomb = GradientWithZlibBomb();
+  ASSERT_GT(bomb.size(), 256 * 1024u);
+  MemoryByteStream file(bomb.data(), bomb.size());
+  const CountedOutcome result = DecodeCounting(file);
+  ASSERT_TRUE(result.outcome.picture) << result.outcome.error;
+  EXPECT_EQ(*result.outcome.picture, *Decode(Gradient()).picture);
+  // A buffer of it, no more.
+  EXPECT_LE(result.taken, 128 * 1024u);
+}
+
+TEST(PngHostile, NothingIsReadAfterTheLastRowOfASparseFourGigabyteFile) {
+  ScratchFolder folder;
+  const std::string path = folder.File("sparse.png");
+  WriteSparseFile(path, Gradient(), std::size_t{4} << 30);
+  InputFile file(path);
+  const CountedOutcome result = DecodeCounting(file);
+  ASSERT_TRUE(result.outcome.picture) << result.outcome.error;
+  EXPECT_EQ(*result.outcome.picture, *Decode(Gradient()).picture);
+  EXPECT_LE(result.taken, 128 * 1024u);
+}
+
+TEST(PngHostile, DevZeroFailsOnItsFirstEightBytes) {
+  InputFile file("/dev/zero");
+  const CountedOutcome result = DecodeCounting(file);
+  EXPECT_EQ(result.outcome.error, "PNG error: Not a PNG file");
+  EXPECT_EQ(result.taken, 8u);
+  ScratchFolder folder;
+  ASSERT_EQ(symlink("/dev/zero", folder.File("zero.png").c_str()), 0);
+  TBitmap bitmap;
+  EXPECT_THROW(LoadPictureFile(bitmap, folder.File("zero.png")), EPNG);
+}
+
+// The pipe's writer goes on until the reader closes it: each load ends all the same, with
+// the picture fed first or at the zeros' first bytes.
+TEST(PngHostile, EndlessPipeEndsWhereThePictureDoes) {
+  ScratchFolder folder;
+  {
+    EndlessFifo fifo(folder.File("picture.png"), Gradient());
+    TBitmap bitmap(TRowOrder::TopDown);
+    ASSERT_TRUE(LoadPictureFile(bitmap, folder.File("picture.png")));
+    EXPECT_EQ(PictureOf(bitmap), *Decode(Gradient()).picture);
+  }
+  EndlessFifo zeros(folder.File("zeros.png"), {});
+  TBitmap bitmap;
+  try {
+    LoadPictureFile(bitmap, folder.File("zeros.png"));
+    ADD_FAILURE() << "loaded";
+  } catch (const EPNG& error) {
+    EXPECT_STREQ(error.what(), "PNG error: Not a PNG file");
+  }
+}
+
+// 68 bytes whose header claims a picture of hundreds of megabytes: the pixels are committed
+// only as rows are decoded, so the file costs what it holds before libpng finds the data
+// missing.
+TEST(PngHostile, ClaimOfHundredsOfMegabytesCostsWhatTheFileHolds) {
+  const std::vector<std::uint8_t> claim = MakePng(10300, 10300, 8, 2, std::vector<std::uint8_t>(7));
+  ASSERT_EQ(claim.size(), 68u);
+  EXPECT_EQ(Decode(claim).error, "PNG error: Not enough image data");
+  const std::size_t growth = PeakResidentGrowth([&] { Decode(claim); });
+  EXPECT_LT(growth, 64 * kMiB) << "424 MB claimed";
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ std::vector<DamagedCase> DamagedCases() {
       {"SignatureOnly", Cut(good, 8), "the file ends before the picture does"},
       {"CutInTheHeader", Cut(good, 20), "the file ends before the picture does"},
       {"CutInTheImageData", Cut(good, idat + 12), "the file ends before the picture does"},
-      {"NoEndChunk", Cut(good, iend), "the file ends before the picture does"},
       {"ImageDataCrc", Edited(good, iend - 1, 1), "IDAT: CRC error"},
       {"HeaderCrc", Edited(good, 8 + 8 + 13, 1), "IHDR: CRC error"},
       {"ZeroWidth", MakePng(0, 2, 8, 2, TwoRows()), "Invalid IHDR data"},
@@ -112,6 +111,15 @@ TEST(PngLoad, DamagedFileFailsWithLibpngsReasonAndChangesNothing) {
     EXPECT_EQ(bitmap.Width(), 3);
     EXPECT_EQ(bitmap.Pixel(0, 0), 0x123456u);
   }
+}
+
+// The picture is complete with its last row: what would follow it is not read.
+TEST(PngLoad, FileThatEndsAfterTheLastRowLoads) {
+  ScratchFolder folder;
+  const std::vector<std::uint8_t> good = MakePng(2, 2, 8, 2, TwoRows());
+  TBitmap bitmap(TRowOrder::TopDown);
+  LoadPictureFile(bitmap, folder.Write("no-end.png", Cut(good, FindChunk(good, "IEND"))));
+  EXPECT_EQ(PictureOf(bitmap), Picture({{0x010203, 0x040506}, {0x070809, 0x0A0B0C}}));
 }
 
 TEST(PngLoad, MissingFileIsTheOpenError) {
