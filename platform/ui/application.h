@@ -34,11 +34,8 @@ class TApplication : public TComponent {
   // Shows the main form and runs the message loop until it is closed.
   void Run();
 
-  TForm* MainForm() const { return main_form_; }
-
-  // The caption of the error message box; at first the program's file name.
+  // The caption of the error message box: the program's file name.
   const std::string& Title() const { return title_; }
-  void SetTitle(const std::string& title) { title_ = title; }
 
   // Runs `handler` for `sender` and shows whatever it throws through HandleException, so
   // that no exception reaches Qt's event loop. Every event the layer raises goes through

@@ -30,8 +30,6 @@ class ViewPanning {
   bool Move(const QMouseEvent& event);
   bool Release(const QMouseEvent& event);
 
-  bool Dragging() const { return dragging_; }
-
  private:
   // Whole pixels for `angle` eighths of a degree, keeping the rest for the next turn.
   int WheelPixels(int angle, int& rest) const;
