@@ -1,5 +1,6 @@
-// bitmap-expand: enlarges BMP or JPEG pictures two-fold or three-fold into 32-bit BMP files
-// with the window's own reader, engine, stopwatch and writer.
+// bitmap-expand: enlarges BMP, JPEG or PNG pictures two-fold or three-fold into BMP or PNG
+// files (the output's name decides) with the window's own readers, engine, stopwatch and
+// writers.
 
 #include <clocale>
 #include <cstdio>

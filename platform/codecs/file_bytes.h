@@ -1,6 +1,6 @@
 #pragma once
-// A picture file read whole into memory: both readers parse from memory, so no read can go
-// past the end of what the file holds.
+// A picture file read whole into memory: the BMP, JPEG and PNG readers parse from memory, so
+// no read can go past the end of what the file holds.
 
 #include <cstddef>
 #include <cstdint>
