@@ -133,7 +133,8 @@ PixelMemory::PixelMemory(std::size_t bytes, PixelPages pages) : pages_(pages) {
     KeepAddressable(data_, bytes, length);
     return;
   }
-  const std::size_t length = CheckedMul((asked + kHugePage - 1) / kHugePage, kHugePage);
+  // Rounded up with a checked sum: near SIZE_MAX the plain one wraps to a block of 0 bytes.
+  const std::size_t length = CheckedAdd(asked, kHugePage - 1) / kHugePage * kHugePage;
   data_ = MapAligned(length);
   if (!data_)
     throw EOutOfMemory();

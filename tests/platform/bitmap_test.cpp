@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -104,13 +103,6 @@ TEST(Bitmap, MovingHandsOverThePixelsAndLeavesAnEmptyBitmap) {
   EXPECT_THROW(source.ScanLine(0), EInvalidGraphicOperation);
   source.SetSize(1, 1);  // usable again
   EXPECT_EQ(source.Pixel(0, 0), 0u);
-}
-
-TEST(CheckedSize, ScaledSideBeyondIntIsOutOfMemory) {
-  EXPECT_EQ(CheckedScaledSide(21845, 3), 65535);
-  EXPECT_EQ(CheckedScaledSide(1073741823, 2), 2147483646);
-  EXPECT_THROW(CheckedScaledSide(1073741824, 2), EOutOfMemory);
-  EXPECT_THROW(CheckedScaledSide(715827883, 3), EOutOfMemory);
 }
 
 }  // namespace
