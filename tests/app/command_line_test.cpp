@@ -30,7 +30,7 @@ TEST_F(CommandLineTest, TheNamedFileLoadsOnceTheMessageLoopRuns) {
   EXPECT_TRUE(ImageLoaded);
   EXPECT_EQ(Form1->msglabel->Caption(), "loaded: named.bmp");
   EXPECT_EQ(Form1->StaticText1->Caption(), "12");
-  EXPECT_EQ(Grab().pixel(8 + 11, 144 + 9), 0xFF000000u | PatternWord(11, 9));
+  EXPECT_EQ(Grab().pixel(8 + 11, 144 + 9), 0xFF000000u | PatternColour(11, 9));
   EXPECT_EQ(dialogs_shown, 0);
   EXPECT_TRUE(errors.empty());
 }

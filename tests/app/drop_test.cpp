@@ -64,7 +64,7 @@ TEST_F(DropTest, ADroppedBmpLoadsAsTheLoadCommandDoes) {
   EXPECT_EQ(Form1->StaticText1->Caption(), "30");
   EXPECT_EQ(Form1->StaticText2->Caption(), "20");
   const QImage shown = Grab();
-  EXPECT_EQ(shown.pixel(8 + 29, 144 + 19), 0xFF000000u | PatternWord(29, 19));
+  EXPECT_EQ(shown.pixel(8 + 29, 144 + 19), 0xFF000000u | PatternColour(29, 19));
   EXPECT_EQ(shown.pixel(8 + 30, 144), kWhite);
   EXPECT_EQ(dialogs_shown, 0);
   EXPECT_TRUE(errors.empty());

@@ -22,7 +22,7 @@ class LoadStoreTest : public WindowTest {
     const QImage shown = Grab();
     for (int y = 0; y < 400; ++y) {
       for (int x = 0; x < 400; ++x) {
-        const QRgb expected = x < width && y < height ? 0xFF000000u | PatternWord(x, y) : kWhite;
+        const QRgb expected = x < width && y < height ? 0xFF000000u | PatternColour(x, y) : kWhite;
         if (shown.pixel(8 + x, 144 + y) != expected) {
           ADD_FAILURE() << "view pixel " << x << ", " << y;
           return false;
@@ -49,7 +49,7 @@ TEST_F(LoadStoreTest, LoadingABmpShowsItsTopLeftCornerAndItsSize) {
     EXPECT_EQ(SourceBitmap->Height(), c.height);
     EXPECT_EQ(SourceBitmap->PixelFormat(), pf32bit);
     EXPECT_EQ(SourceBitmap->Pixel(c.width - 1, c.height - 1),
-              PatternWord(c.width - 1, c.height - 1));
+              PatternColour(c.width - 1, c.height - 1));
     EXPECT_EQ(Form1->msglabel->Caption(), "loaded: picture.bmp");
     EXPECT_EQ(Form1->StaticText1->Caption(), std::to_string(c.width));
     EXPECT_EQ(Form1->StaticText2->Caption(), std::to_string(c.height));
@@ -179,8 +179,8 @@ TEST_F(LoadStoreTest, StoreWritesTheResultAddingTheDefaultExtension) {
     ASSERT_EQ(bytes.size(), 118u) << c.written;
     TBitmap stored;
     LoadBmpFile(stored, folder.File(c.written));
-    EXPECT_EQ(stored.Pixel(3, 0), PatternWord(3, 0));
-    EXPECT_EQ(stored.Pixel(0, 3), PatternWord(0, 3));
+    EXPECT_EQ(stored.Pixel(3, 0), PatternColour(3, 0));
+    EXPECT_EQ(stored.Pixel(0, 3), PatternColour(0, 3));
   }
   EXPECT_TRUE(errors.empty());
 }

@@ -2,9 +2,8 @@
 
 #include "platform/codecs/picture_files.h"
 
-std::uint32_t PatternWord(int x, int y) {
-  return static_cast<std::uint32_t>(((x * 7) & 0xFF) << 16 | ((y * 13) & 0xFF) << 8 |
-                                    ((x + y) & 0xFF));
+std::uint32_t PatternColour(int x, int y) {
+  return PatternWord(static_cast<std::size_t>(x), static_cast<std::size_t>(y)) & kColourBits;
 }
 
 void FillWithPattern(TBitmap& bitmap, int width, int height) {
@@ -13,7 +12,7 @@ void FillWithPattern(TBitmap& bitmap, int width, int height) {
   for (int y = 0; y < height; ++y) {
     std::uint32_t* row = bitmap.ScanLine(y);
     for (int x = 0; x < width; ++x)
-      row[x] = PatternWord(x, y);
+      row[x] = PatternColour(x, y);
   }
 }
 

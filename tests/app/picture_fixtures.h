@@ -5,10 +5,12 @@
 #include <string>
 
 #include "platform/bitmap/bitmap.h"
+#include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
 
-// A pixel word that differs from its neighbours: the source's pixel at (x, y).
-std::uint32_t PatternWord(int x, int y);
+// The pattern's colours at (x, y), top byte 0: the pictures' pixels as the window reads them
+// from the BMP and PNG files made here.
+std::uint32_t PatternColour(int x, int y);
 
 // A scratch folder that also makes pattern pictures as the window's own store writes them.
 class PictureFolder : public ScratchFolder {

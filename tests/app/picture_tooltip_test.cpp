@@ -34,14 +34,14 @@ class PictureTooltipTest : public WindowTest {
 TEST_F(PictureTooltipTest, SourceViewTellsSizePositionAndColour) {
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(3, 2), "");  // nothing loaded yet
   Load(500, 450);
-  EXPECT_EQ(Form1->PaintBox1->PictureHintAt(0, 0), Expected("500 × 450", 0, 0, PatternWord(0, 0)));
+  EXPECT_EQ(Form1->PaintBox1->PictureHintAt(0, 0), Expected("500 × 450", 0, 0, PatternColour(0, 0)));
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(399, 123),
-            Expected("500 × 450", 399, 123, PatternWord(399, 123)));
+            Expected("500 × 450", 399, 123, PatternColour(399, 123)));
 }
 
 TEST_F(PictureTooltipTest, NothingWhereTheViewHoldsNoPicture) {
   Load(7, 5);
-  EXPECT_EQ(Form1->PaintBox1->PictureHintAt(6, 4), Expected("7 × 5", 6, 4, PatternWord(6, 4)));
+  EXPECT_EQ(Form1->PaintBox1->PictureHintAt(6, 4), Expected("7 × 5", 6, 4, PatternColour(6, 4)));
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(7, 4), "");
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(6, 5), "");
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(-1, 0), "");
@@ -83,7 +83,7 @@ TEST_F(PictureTooltipTest, HoveringShowsTheTooltipAndNothingOffThePicture) {
   QHelpEvent over(QEvent::ToolTip, QPoint(2, 3), view->mapToGlobal(QPoint(2, 3)));
   QApplication::sendEvent(view, &over);
   ASSERT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text().toStdString(), Expected("7 × 5", 2, 3, PatternWord(2, 3)));
+  EXPECT_EQ(QToolTip::text().toStdString(), Expected("7 × 5", 2, 3, PatternColour(2, 3)));
   QHelpEvent off(QEvent::ToolTip, QPoint(200, 200), view->mapToGlobal(QPoint(200, 200)));
   QApplication::sendEvent(view, &off);
   EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));

@@ -33,11 +33,11 @@ class PngWindowTest : public WindowTest {
     EXPECT_EQ(SourceBitmap->Height(), height);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        ASSERT_EQ(SourceBitmap->Pixel(x, y), PatternWord(x, y)) << x << ", " << y;
+        ASSERT_EQ(SourceBitmap->Pixel(x, y), PatternColour(x, y)) << x << ", " << y;
     EXPECT_EQ(Form1->msglabel->Caption(), "loaded: " + name);
     EXPECT_EQ(Form1->StaticText1->Caption(), std::to_string(width));
     EXPECT_EQ(Grab().pixel(8 + width - 1, 144 + height - 1),
-              0xFF000000u | PatternWord(width - 1, height - 1));
+              0xFF000000u | PatternColour(width - 1, height - 1));
     EXPECT_TRUE(errors.empty());
   }
   PictureFolder folder;

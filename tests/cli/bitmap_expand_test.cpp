@@ -77,7 +77,8 @@ TEST_P(Enlargement, WritesTheEngineResultAsStoreWritesItAndPrintsTheTime) {
   const ExpandCase& c = GetParam();
   // A 24-bit file gives words with a top byte of 0; a 32-bit one keeps its fourth bytes.
   const bool bmp24 = c.source_file == SourceFile::Bmp24UpperCaseName;
-  const TBitmap source = PatternPicture(c.width, c.height, bmp24 ? 0 : 0xFF000000u);
+  const TBitmap source =
+      PatternBitmap(c.width, c.height, TRowOrder::BottomUp, bmp24 ? kColourBits : 0xFFFFFFFFu);
   const fs::path input = Path(bmp24 ? "source.BMP" : "source.bmp");
   if (bmp24)
     WriteFileText(input, Bmp24Bytes(source));
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BitmapExpandProgram, ReplacesAnEarlierOutputFile) {
   const fs::path input = Path("a.bmp"), output = Path("b.bmp");
-  StoreBmpFile(PatternPicture(2, 2, 0), input);
+  StoreBmpFile(PatternBitmap(2, 2, TRowOrder::BottomUp, kColourBits), input);
   WriteFileText(output, "earlier");
   const ProgramRun run = RunProgram(kProgram, {input, output});
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
@@ -160,16 +161,16 @@ void MakeInput(InputFile kind, const fs::path& path) {
       WriteFileText(path, "");
       break;
     case InputFile::OnePixel:
-      StoreBmpFile(PatternPicture(1, 1, 0), path);
+      StoreBmpFile(PatternBitmap(1, 1, TRowOrder::BottomUp, kColourBits), path);
       break;
     case InputFile::OneRow:
-      StoreBmpFile(PatternPicture(4, 1, 0), path);
+      StoreBmpFile(PatternBitmap(4, 1, TRowOrder::BottomUp, kColourBits), path);
       break;
     case InputFile::OneColumn:
-      StoreBmpFile(PatternPicture(1, 4, 0), path);
+      StoreBmpFile(PatternBitmap(1, 4, TRowOrder::BottomUp, kColourBits), path);
       break;
     case InputFile::Valid:
-      StoreBmpFile(PatternPicture(3, 3, 0), path);
+      StoreBmpFile(PatternBitmap(3, 3, TRowOrder::BottomUp, kColourBits), path);
       break;
   }
 }
@@ -276,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
 // whose enlargement beside it does not is refused before it is loaded, and nothing is written.
 TEST_F(BitmapExpandProgram, PixelBudgetCountsTheEnlargementBeforeLoading) {
   const fs::path input = Path("a.bmp"), output = Path("b.bmp");
-  StoreBmpFile(PatternPicture(200, 200, 0), input);  // 160,000 bytes of pixels
+  // 160,000 bytes of pixels
+  StoreBmpFile(PatternBitmap(200, 200, TRowOrder::BottomUp, kColourBits), input);
   ::setenv("BITMAP_EXPANSION_PIXEL_BUDGET", "1M", 1);
   const ProgramRun two_fold = RunProgram(kProgram, {"--factor", "2", input, output});  // 800 KB
   EXPECT_EQ(two_fold.exit_status, 0) << two_fold.standard_error;
@@ -292,7 +294,8 @@ TEST_F(BitmapExpandProgram, PixelBudgetCountsTheEnlargementBeforeLoading) {
 // process being killed by SIGXFSZ, and leaves the earlier file and no temporary.
 TEST_F(BitmapExpandProgram, FileSizeLimitIsAStreamWriteError) {
   const fs::path input = Path("a.bmp"), output = Path("b.bmp");
-  StoreBmpFile(PatternPicture(100, 100, 0), input);  // 40 KB in, 160 KB out
+  // 40 KB in, 160 KB out
+  StoreBmpFile(PatternBitmap(100, 100, TRowOrder::BottomUp, kColourBits), input);
   WriteFileText(output, "earlier");
   rlimit saved{};
   ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -309,7 +312,7 @@ TEST_F(BitmapExpandProgram, FileSizeLimitIsAStreamWriteError) {
 
 TEST_F(BitmapExpandProgram, RepeatPrintsTheBestTimeAndTheMedianAndStoresTheSameFile) {
   const fs::path input = Path("a.bmp");
-  StoreBmpFile(PatternPicture(5, 4, 0), input);
+  StoreBmpFile(PatternBitmap(5, 4, TRowOrder::BottomUp, kColourBits), input);
   const ProgramRun once = RunProgram(kProgram, {input, Path("once.bmp")});
   const ProgramRun repeated = RunProgram(kProgram, {"--repeat", "4", input, Path("four.bmp")});
   ASSERT_EQ(repeated.exit_status, 0) << repeated.standard_error;
@@ -328,7 +331,7 @@ class FullStandardOutput : public BitmapExpandProgram, public testing::WithParam
 
 TEST_P(FullStandardOutput, IsOneErrorLineAndStatusOne) {
   const bool help = GetParam();
-  StoreBmpFile(PatternPicture(2, 2, 0), Path("a.bmp"));
+  StoreBmpFile(PatternBitmap(2, 2, TRowOrder::BottomUp, kColourBits), Path("a.bmp"));
   const std::vector<std::string> arguments =
       help ? std::vector<std::string>{"--help"}
            : std::vector<std::string>{Path("a.bmp"), Path("b.bmp")};

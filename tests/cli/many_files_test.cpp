@@ -74,7 +74,7 @@ class ManyFiles : public BitmapExpandProgram {
   // A picture of its own size for each name, so that a mix-up of outputs shows.
   std::string Input(const std::string& name, int width) {
     const fs::path path = Path("in") / name;
-    StoreBmpFile(PatternPicture(width, 3, 0xFF000000u), path);
+    StoreBmpFile(PatternBitmap(width, 3), path);
     return path.string();
   }
 };
@@ -141,7 +141,7 @@ TEST_F(ManyFiles, AnInputWhoseOutputWouldReplaceAnotherFileOfTheRunFails) {
   const std::string first = Input("same.bmp", 2);
   fs::create_directory(Path("in/other"));
   const std::string same_name = (Path("in/other") / "same.bmp").string();
-  StoreBmpFile(PatternPicture(6, 2, 0), same_name);
+  StoreBmpFile(PatternBitmap(6, 2, TRowOrder::BottomUp, kColourBits), same_name);
   const std::string in_place = Input("kept.bmp", 3);
   const std::string before = ReadFileText(in_place);
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the batch tool's tests share: a scratch folder per test, a picture to feed the tool,
-// and the form of its time text.
+// What the batch tool's tests share: a scratch folder per test and the form of its time
+// text.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,8 @@
 #include <string>
 
 #include "platform/bitmap/bitmap.h"
+#include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
-
-// A picture whose every pixel differs from its neighbours, top byte included where the
-// mask lets it through.
-TBitmap PatternPicture(int width, int height, std::uint32_t top_byte_mask);
 
 // The stopwatch's time text: an optional minus, digits, a full stop or a comma, one to four
 // decimals.

@@ -240,23 +240,19 @@ INSTANTIATE_TEST_SUITE_P(Variants, BmpVariant, testing::ValuesIn(kVariants),
 
 namespace {
 
-// 24-bit rows whose bytes follow a pattern of their own position, and the words they give.
+// The pattern's colours in 24-bit rows, stored bottom-up.
 BmpBuilder PatternFile(int width, int height) {
   BmpBuilder file = Direct(24, width, height, {});
   std::vector<std::vector<std::uint8_t>> rows(height);
-  for (int y = 0; y < height; ++y) {
-    for (int i = 0; i < 3 * width; ++i)
-      rows[y].push_back(static_cast<std::uint8_t>(i * 7 + y));
+  for (int stored_row = 0; stored_row < height; ++stored_row) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t word = PatternWord(x, height - 1 - stored_row);
+      for (int shift : {0, 8, 16})
+        rows[stored_row].push_back(static_cast<std::uint8_t>(word >> shift));
+    }
   }
   file.pixels = PaddedRows(rows);
   return file;
-}
-
-std::uint32_t PatternWord(int x, int stored_row) {
-  std::uint32_t word = 0;
-  for (int c = 0; c < 3; ++c)
-    word |= static_cast<std::uint32_t>(((3 * x + c) * 7 + stored_row) & 0xFF) << (8 * c);
-  return word;
 }
 
 TEST(BmpReader, RowsAreReadInBatchesOfAnySize) {
@@ -267,9 +263,8 @@ TEST(BmpReader, RowsAreReadInBatchesOfAnySize) {
     LoadBmpFile(bitmap, folder.Write("big.bmp", PatternFile(width, height).Bytes()));
     ASSERT_EQ(bitmap.Width(), width);
     for (int y = 0; y < height; ++y) {
-      const int stored_row = height - 1 - y;
       for (int x : {0, 1, width / 2, width - 1}) {
-        ASSERT_EQ(bitmap.Pixel(x, y), PatternWord(x, stored_row)) << x << ", " << y;
+        ASSERT_EQ(bitmap.Pixel(x, y), PatternWord(x, y) & kColourBits) << x << ", " << y;
       }
     }
   }
@@ -325,7 +320,7 @@ TEST(BmpReader, ReadsFromAPipeToo) {
   writer.join();
   ASSERT_EQ(bitmap.Width(), 300);
   ASSERT_EQ(bitmap.Height(), 200);
-  EXPECT_EQ(bitmap.Pixel(299, 0), PatternWord(299, 199));
+  EXPECT_EQ(bitmap.Pixel(299, 0), PatternWord(299, 0) & kColourBits);
 }
 
 }  // namespace

@@ -27,12 +27,11 @@ TBitmap BusyPicture(int width, int height, TRowOrder order = TRowOrder::BottomUp
   TBitmap bitmap(order);
   bitmap.SetSize(width, height);
   bitmap.SetPixelFormat(pf32bit);
-  std::uint32_t state = 0x2545F491u;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      state = state * 1103515245u + 12345u;
-      // Half the rows noise, half smooth runs, so both kinds of data pass the compressor.
-      const std::uint32_t word = y % 2 ? state : static_cast<std::uint32_t>(x / 7 * 0x010203);
+      // Half the rows the pattern, half smooth runs, so both kinds of data pass the compressor.
+      const std::uint32_t word =
+          y % 2 ? PatternWord(x, y) : static_cast<std::uint32_t>(x / 7 * 0x010203);
       bitmap.SetPixel(x, y, word | 0x5A000000u);
     }
   }

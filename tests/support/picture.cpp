@@ -33,11 +33,25 @@ TBitmap BitmapOf(const Picture& picture, TRowOrder order) {
   return bitmap;
 }
 
-TBitmap PatternBitmap(int width, int height, TRowOrder order) {
-  Picture pattern(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
-  for (std::size_t i = 0; i < pattern.words.size(); ++i)
-    pattern.words[i] = 0xDE000000u ^ static_cast<std::uint32_t>(i * 2654435761u);
-  return BitmapOf(pattern, order);
+std::uint32_t PatternWord(std::size_t column, std::size_t row) {
+  // An odd multiplier keeps neighbours apart: their indices differ by 1 or by 0x10003, which
+  // it maps to odd, so non-zero, differences in the low 24 bits.
+  const auto index = static_cast<std::uint32_t>(row * 0x10003u + column + 1);
+  return index * 0x9E3779B9u;
+}
+
+Picture PatternPicture(std::size_t width, std::size_t height, std::uint32_t mask) {
+  Picture pattern(width, height);
+  for (std::size_t row = 0; row < height; ++row)
+    for (std::size_t column = 0; column < width; ++column)
+      pattern.At(column, row) = PatternWord(column, row) & mask;
+  return pattern;
+}
+
+TBitmap PatternBitmap(int width, int height, TRowOrder order, std::uint32_t mask) {
+  return BitmapOf(
+      PatternPicture(static_cast<std::size_t>(width), static_cast<std::size_t>(height), mask),
+      order);
 }
 
 Picture PictureOf(const TBitmap& bitmap) {

@@ -35,11 +35,22 @@ struct Picture {
 // Words with random channels and random top bytes; the same seed gives the same picture.
 Picture RandomPicture(std::size_t width, std::size_t height, unsigned seed);
 
+// The colour channels of a pixel word, without its top byte.
+inline constexpr std::uint32_t kColourBits = 0x00FFFFFFu;
+
+// The pattern's word at a position: it differs from its four neighbours' in its colours and
+// as a whole, and its top byte varies too, so it shows whatever a routine writes, fails to
+// overwrite, moves or swaps.
+std::uint32_t PatternWord(std::size_t column, std::size_t row);
+// The pattern's words, each ANDed with `mask` (kColourBits: as a file without top bytes holds
+// them).
+Picture PatternPicture(std::size_t width, std::size_t height, std::uint32_t mask = 0xFFFFFFFFu);
+
 // A 32-bit bitmap in the given storage order holding the picture.
 TBitmap BitmapOf(const Picture& picture, TRowOrder order = TRowOrder::BottomUp);
-// A 32-bit bitmap of the given size whose every word differs from its neighbours: shows
-// whatever a routine writes, or fails to overwrite.
-TBitmap PatternBitmap(int width, int height, TRowOrder order = TRowOrder::BottomUp);
+// A 32-bit bitmap of PatternPicture(width, height, mask).
+TBitmap PatternBitmap(int width, int height, TRowOrder order = TRowOrder::BottomUp,
+                      std::uint32_t mask = 0xFFFFFFFFu);
 Picture PictureOf(const TBitmap& bitmap);
 
 // The largest difference of the two words' red, green or blue channels; top bytes play no part.
