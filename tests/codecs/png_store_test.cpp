@@ -1,5 +1,5 @@
 // The stored PNG file, decoded by readers that share no code with its writer (the tests' own
-// zlib reader, and ImageMagick where it is installed), against the BMP store of the same
+// zlib reader, and ImageMagick), against the BMP store of the same
 // picture; and the choice between the two forms by the name.
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -7,8 +7,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "platform/core/exception.h"
 #include "png_reader.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/image_magick.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -46,21 +45,6 @@ Picture ColoursOf(Picture picture) {
 
 Picture PictureOf(const PngPicture& png) {
   return Picture(png.width, png.rgb);
-}
-
-// ImageMagick's decoding of a file, or nothing when it is not installed.
-std::optional<Picture> ImageMagickDecode(const std::string& path, int width, int height) {
-  const std::string rgb = path + ".rgb";
-  const std::string command =
-      "convert '" + path + "' -alpha off -depth 8 'rgb:" + rgb + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0)
-    return std::nullopt;
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(rgb);
-  std::remove(rgb.c_str());
-  Picture picture(width, height);
-  for (std::size_t i = 0; i + 2 < bytes.size() && i / 3 < std::size_t(width) * height; i += 3)
-    picture.words[i / 3] = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-  return picture;
 }
 
 // The OpenMP threads a region gets while it lives.
@@ -100,9 +84,7 @@ TEST_P(PngStore, DecodesToTheColoursOfTheBmpStore) {
     EXPECT_EQ(png.width, width);
     EXPECT_EQ(png.height, height);
     EXPECT_TRUE(SamePicture(expected, PictureOf(png)));
-    if (const auto magick = ImageMagickDecode(folder.File("result.png"), width, height)) {
-      EXPECT_TRUE(SamePicture(expected, *magick));
-    }
+    EXPECT_TRUE(SamePicture(expected, ImageMagickDecode(folder.File("result.png"))));
 
     TBitmap from_png;
     LoadPngFile(from_png, folder.File("result.png"));
