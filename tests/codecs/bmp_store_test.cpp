@@ -1,4 +1,5 @@
 // The stored BMP file byte by byte, and what a store does to the files around it.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -269,21 +270,65 @@ TEST(BmpStore, FolderThatCannotHoldFilesNamesTheChosenFile) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"plain"});
 }
 
+// The user nobody, whom permissions bind.
+constexpr uid_t kUnprivileged = 65534;
+
+// What a store of a small picture to `path` reports: the EFCreateError's text, "stored" when
+// it succeeds. Permissions do not bind root, so a test run as root (as CI runs) stores from a
+// child process that has become the user nobody first.
+std::string StoreErrorWithoutPrivilege(const std::string& path) {
+  const auto store = [&]() -> std::string {
+    try {
+      StoreBmpFile(NumberedPicture(2, 2), path);
+      return "stored";
+    } catch (const EFCreateError& error) {
+      return error.what();
+    } catch (const std::exception& error) {
+      return std::string("other error: ") + error.what();
+    }
+  };
+  if (::geteuid() != 0)
+    return store();
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0)
+    return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivileged) == 0 &&
+                         ::setuid(kUnprivileged) == 0 && ::geteuid() == kUnprivileged;
+    const std::string text = dropped ? store() : "could not become nobody";
+    const bool written =
+        ::write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    std::_Exit(written ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return "the child failed: " + text;
+  return text;
+}
+
 TEST(BmpStore, FolderOrFileWithoutWritePermission) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not bind root";
   ScratchFolder folder;
   const std::string locked = folder.File("locked");
   ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
   const std::string read_only = folder.Write("read-only.bmp", {5, 6});
   ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  if (::geteuid() == 0) {
+    // Everything owned by the unprivileged user, as a user's own files are.
+    for (const std::string& path : {folder.path(), locked, read_only})
+      ASSERT_EQ(::chown(path.c_str(), kUnprivileged, kUnprivileged), 0) << path;
+  }
   for (const std::string& path : {locked + "/result.bmp", read_only}) {
-    try {
-      StoreBmpFile(NumberedPicture(2, 2), path);
-      FAIL() << "stored " << path;
-    } catch (const EFCreateError& error) {
-      EXPECT_EQ(error.what(), "Cannot create file \"" + path + "\". Permission denied");
-    }
+    EXPECT_EQ(StoreErrorWithoutPrivilege(path),
+              "Cannot create file \"" + path + "\". Permission denied");
   }
   EXPECT_EQ(ReadWholeFile(read_only), (std::vector<std::uint8_t>{5, 6}));
   ::chmod(locked.c_str(), 0755);
