@@ -50,7 +50,13 @@ struct SuiteFile {
   const char* reference;  // in reference/, for Matches
   const char* why;        // where our rules decide, the reason
   unsigned comparison = kExact;
+  int width = 0;  // for Decodes, the size of the picture
+  int height = 0;
 };
+
+SuiteFile Decodes(const char* path, int width, int height, const char* why) {
+  return {path, Outcome::Decodes, "", why, kExact, width, height};
+}
 
 // Where the suite and our load rules differ, our rules win; the reason says which rule.
 const SuiteFile kSuite[] = {
@@ -115,8 +121,8 @@ const SuiteFile kSuite[] = {
     {"q/rgb24lprof.bmp", Outcome::Matches, "rgb24.png", "colour profiles play no part"},
     {"q/rgb24png.bmp", Outcome::Invalid, "", "embedded PNG data (bit count 0, compression 5)"},
     {"q/rgb24prof.bmp", Outcome::Matches, "rgb24.png", "colour profiles play no part"},
-    {"q/rgb24prof2.bmp", Outcome::Decodes, "",
-     "colour profiles play no part, so red and green stay swapped"},
+    Decodes("q/rgb24prof2.bmp", 127, 64,
+            "colour profiles play no part, so red and green stay swapped"),
     {"q/rgb24rle24.bmp", Outcome::Invalid, "",
      "compression 4 is no run-length form we read (OS/2's 24-bit RLE)"},
     {"q/rgb32-111110.bmp", Outcome::Matches, "rgb24.png", "", kWithinOne},
@@ -150,25 +156,25 @@ const SuiteFile kSuite[] = {
     {"x/ba-bm.bmp", Outcome::Invalid, "", "a bitmap array (\"BA\") is no BMP file"},
 
     {"b/badbitcount.bmp", Outcome::Invalid, "", ""},
-    {"b/badbitssize.bmp", Outcome::Decodes, "", "the data taken are cut to what the file holds"},
-    {"b/baddens1.bmp", Outcome::Decodes, "", "pixel density plays no part"},
-    {"b/baddens2.bmp", Outcome::Decodes, "", "pixel density plays no part"},
-    {"b/badfilesize.bmp", Outcome::Decodes, "", "the file-size field plays no part"},
-    {"b/badheadersize.bmp", Outcome::Decodes, "", "a header of 40 bytes or more is read whole"},
+    Decodes("b/badbitssize.bmp", 127, 64, "the data taken are cut to what the file holds"),
+    Decodes("b/baddens1.bmp", 127, 64, "pixel density plays no part"),
+    Decodes("b/baddens2.bmp", 127, 64, "pixel density plays no part"),
+    Decodes("b/badfilesize.bmp", 127, 64, "the file-size field plays no part"),
+    Decodes("b/badheadersize.bmp", 127, 64, "a header of 40 bytes or more is read whole"),
     {"b/badpalettesize.bmp", Outcome::ReadError, "", "the file ends inside the colour table"},
     {"b/badplanes.bmp", Outcome::Invalid, "", ""},
-    {"b/badrle.bmp", Outcome::Decodes, "", "runs past the picture are dropped"},
-    {"b/badrle4.bmp", Outcome::Decodes, "", "runs past the picture are dropped"},
-    {"b/badrle4bis.bmp", Outcome::Decodes, "", "runs past the picture are dropped"},
-    {"b/badrle4ter.bmp", Outcome::Decodes, "", "runs past the picture are dropped"},
-    {"b/badrlebis.bmp", Outcome::Decodes, "", "runs past the picture are dropped"},
-    {"b/badrleter.bmp", Outcome::Decodes, "", "runs past the picture are dropped"},
+    Decodes("b/badrle.bmp", 127, 64, "runs past the picture are dropped"),
+    Decodes("b/badrle4.bmp", 127, 64, "runs past the picture are dropped"),
+    Decodes("b/badrle4bis.bmp", 127, 64, "runs past the picture are dropped"),
+    Decodes("b/badrle4ter.bmp", 127, 64, "runs past the picture are dropped"),
+    Decodes("b/badrlebis.bmp", 127, 64, "runs past the picture are dropped"),
+    Decodes("b/badrleter.bmp", 127, 64, "runs past the picture are dropped"),
     {"b/badwidth.bmp", Outcome::Invalid, "", "a negative width"},
-    {"b/pal8badindex.bmp", Outcome::Decodes, "", "indices beyond the colour table are black"},
+    Decodes("b/pal8badindex.bmp", 127, 64, "indices beyond the colour table are black"),
     {"b/reallybig.bmp", Outcome::OutOfMemory, "", "3000000 × 2000000 pixels"},
-    {"b/rgb16-880.bmp", Outcome::Decodes, "", "a zero mask gives a channel of 0"},
+    Decodes("b/rgb16-880.bmp", 127, 64, "a zero mask gives a channel of 0"),
     {"b/rletopdown.bmp", Outcome::Invalid, "", "run-length data have no top-down form"},
-    {"b/shortfile.bmp", Outcome::Decodes, "", "rows the file does not hold stay black"},
+    Decodes("b/shortfile.bmp", 127, 64, "rows the file does not hold stay black"),
 };
 
 void PrintTo(const SuiteFile& file, std::ostream* os) {
@@ -239,8 +245,8 @@ TEST_P(BmpSuite, LoadsAsListed) {
     if (file.outcome == Outcome::Matches)
       ExpectMatchesReference(bitmap, file.reference, file.comparison);
     if (file.outcome == Outcome::Decodes) {
-      EXPECT_EQ(bitmap.Width(), 127);
-      EXPECT_EQ(bitmap.Height(), 64);
+      EXPECT_EQ(bitmap.Width(), file.width);
+      EXPECT_EQ(bitmap.Height(), file.height);
     }
     return;
   } catch (const EInvalidGraphic& error) {
