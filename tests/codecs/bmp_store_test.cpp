@@ -24,18 +24,6 @@
 
 namespace {
 
-TBitmap NumberedPicture(int width, int height, TRowOrder order = TRowOrder::BottomUp) {
-  TBitmap bitmap(order);
-  bitmap.SetSize(width, height);
-  bitmap.SetPixelFormat(pf32bit);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      bitmap.SetPixel(x, y, 0xA0000000u | static_cast<std::uint32_t>(y << 8 | x));
-    }
-  }
-  return bitmap;
-}
-
 std::vector<std::uint8_t> ExpectedFileOf4x4() {
   std::vector<std::uint8_t> bytes = {
       'B', 'M', 118, 0, 0, 0,  0, 0, 0, 0, 54, 0, 0, 0,         // file header
@@ -45,9 +33,9 @@ std::vector<std::uint8_t> ExpectedFileOf4x4() {
   };
   for (int y = 3; y >= 0; --y) {  // bottom row first
     for (int x = 0; x < 4; ++x) {
-      const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0,
-                                     0xA0};
-      bytes.insert(bytes.end(), pixel, pixel + 4);
+      const std::uint32_t word = PatternWord(x, y);  // whole, top byte included
+      for (int shift : {0, 8, 16, 24})
+        bytes.push_back(static_cast<std::uint8_t>(word >> shift));
     }
   }
   return bytes;
@@ -57,7 +45,7 @@ TEST(BmpStore, FourByFourResultIsThe118ByteFile) {
   ScratchFolder folder;
   for (TRowOrder order : {TRowOrder::BottomUp, TRowOrder::TopDown}) {
     const std::string path = folder.File("result.bmp");
-    StoreBmpFile(NumberedPicture(4, 4, order), path);
+    StoreBmpFile(PatternBitmap(4, 4, order), path);
     const auto bytes = ReadWholeFile(path);
     ASSERT_EQ(bytes.size(), 118u);
     EXPECT_EQ(bytes, ExpectedFileOf4x4());
@@ -66,7 +54,7 @@ TEST(BmpStore, FourByFourResultIsThe118ByteFile) {
 
 TEST(BmpStore, StoredFileLoadsBackWordForWord) {
   ScratchFolder folder;
-  const TBitmap picture = NumberedPicture(7, 5);
+  const TBitmap picture = PatternBitmap(7, 5);
   const std::string path = folder.File("round.bmp");
   StoreBmpFile(picture, path);
   TBitmap loaded(TRowOrder::TopDown);
@@ -134,7 +122,7 @@ TEST(BmpStore, ReplacesAnExistingFileKeepingItsPermissionsAndLeavesNoTemporary) 
   ScratchFolder folder;
   const std::string path = folder.Write("old.bmp", std::vector<std::uint8_t>(1000, 7));
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  StoreBmpFile(NumberedPicture(4, 4), path);
+  StoreBmpFile(PatternBitmap(4, 4), path);
   EXPECT_EQ(ReadWholeFile(path), ExpectedFileOf4x4());
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
@@ -148,7 +136,7 @@ TEST(BmpStore, ReplacedFileKeepsItsOwner) {
   ScratchFolder folder;
   const std::string path = folder.Write("theirs.bmp", {1, 2, 3});
   ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-  StoreBmpFile(NumberedPicture(4, 4), path);
+  StoreBmpFile(PatternBitmap(4, 4), path);
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 65534u);
@@ -158,7 +146,7 @@ TEST(BmpStore, ReplacedFileKeepsItsOwner) {
 TEST(BmpStore, NewFileGetsTheUsualPermissions) {
   ScratchFolder folder;
   const mode_t previous = ::umask(027);
-  StoreBmpFile(NumberedPicture(2, 2), folder.File("new.bmp"));
+  StoreBmpFile(PatternBitmap(2, 2), folder.File("new.bmp"));
   ::umask(previous);
   struct stat status {};
   ASSERT_EQ(::stat(folder.File("new.bmp").c_str(), &status), 0);
@@ -170,7 +158,7 @@ TEST(BmpStore, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
   const std::string real = folder.Write("real.bmp", {1, 2, 3});
   const std::string link = folder.File("link.bmp");
   std::filesystem::create_symlink(real, link);
-  StoreBmpFile(NumberedPicture(4, 4), link);
+  StoreBmpFile(PatternBitmap(4, 4), link);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadWholeFile(real), ExpectedFileOf4x4());
 }
@@ -181,7 +169,7 @@ TEST(BmpStore, StoreThatStopsPartWayKeepsTheEarlierFile) {
   const std::string path = folder.Write("kept.bmp", earlier);
   try {
     FileSizeLimit limit(4096);
-    StoreBmpFile(NumberedPicture(100, 100), path);
+    StoreBmpFile(PatternBitmap(100, 100), path);
     FAIL() << "stored";
   } catch (const EWriteError& error) {
     EXPECT_STREQ(error.what(), "Stream write error");
@@ -261,7 +249,7 @@ TEST(BmpStore, FolderThatCannotHoldFilesNamesTheChosenFile) {
   };
   for (const auto& [path, reason] : cases) {
     try {
-      StoreBmpFile(NumberedPicture(2, 2), path);
+      StoreBmpFile(PatternBitmap(2, 2), path);
       FAIL() << "stored " << path;
     } catch (const EFCreateError& error) {
       EXPECT_EQ(error.what(), "Cannot create file \"" + path + "\". " + reason);
@@ -279,7 +267,7 @@ constexpr uid_t kUnprivileged = 65534;
 std::string StoreErrorWithoutPrivilege(const std::string& path) {
   const auto store = [&]() -> std::string {
     try {
-      StoreBmpFile(NumberedPicture(2, 2), path);
+      StoreBmpFile(PatternBitmap(2, 2), path);
       return "stored";
     } catch (const EFCreateError& error) {
       return error.what();

@@ -23,15 +23,12 @@ namespace {
 
 // Busy colours and top bytes that are not 0, which no PNG byte may carry.
 TBitmap BusyPicture(int width, int height, TRowOrder order = TRowOrder::BottomUp) {
-  TBitmap bitmap(order);
-  bitmap.SetSize(width, height);
-  bitmap.SetPixelFormat(pf32bit);
+  TBitmap bitmap = PatternBitmap(width, height, order, kColourBits);
+  // Half the rows the pattern, half smooth runs, so both kinds of data pass the compressor.
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      // Half the rows the pattern, half smooth runs, so both kinds of data pass the compressor.
-      const std::uint32_t word =
-          y % 2 ? PatternWord(x, y) : static_cast<std::uint32_t>(x / 7 * 0x010203);
-      bitmap.SetPixel(x, y, word | 0x5A000000u);
+      const std::uint32_t colour = y % 2 ? bitmap.Pixel(x, y) : (x / 7 * 0x010203u);
+      bitmap.SetPixel(x, y, colour | 0x5A000000u);
     }
   }
   return bitmap;
