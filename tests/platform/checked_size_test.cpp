@@ -19,56 +19,49 @@ namespace {
 constexpr std::size_t kMax = SIZE_MAX;
 constexpr std::size_t k2To32 = std::size_t{1} << 32;
 
+using Operation = std::size_t (*)(std::size_t, std::size_t);
+
 struct ArithmeticCase {
+  const char* operation;
+  Operation checked;
   std::size_t a, b;
   std::optional<std::size_t> result;  // none: EOutOfMemory
 };
 
 void PrintTo(const ArithmeticCase& c, std::ostream* out) {
-  *out << c.a << ", " << c.b;
+  *out << c.operation << "(" << c.a << ", " << c.b << ")";
 }
 
-class CheckedMulCase : public testing::TestWithParam<ArithmeticCase> {};
+ArithmeticCase Mul(std::size_t a, std::size_t b, std::optional<std::size_t> product) {
+  return {"CheckedMul", CheckedMul, a, b, product};
+}
+ArithmeticCase Add(std::size_t a, std::size_t b, std::optional<std::size_t> sum) {
+  return {"CheckedAdd", CheckedAdd, a, b, sum};
+}
 
-TEST_P(CheckedMulCase, GivesTheProductOrOutOfMemory) {
+class CheckedArithmetic : public testing::TestWithParam<ArithmeticCase> {};
+
+// Either order of the operands, since callers put the larger one either side.
+TEST_P(CheckedArithmetic, GivesTheResultOrOutOfMemory) {
   const ArithmeticCase c = GetParam();
   if (c.result) {
-    EXPECT_EQ(CheckedMul(c.a, c.b), *c.result);
-    EXPECT_EQ(CheckedMul(c.b, c.a), *c.result);
+    EXPECT_EQ(c.checked(c.a, c.b), *c.result);
+    EXPECT_EQ(c.checked(c.b, c.a), *c.result);
   } else {
-    EXPECT_THROW(CheckedMul(c.a, c.b), EOutOfMemory);
-    EXPECT_THROW(CheckedMul(c.b, c.a), EOutOfMemory);
+    EXPECT_THROW(c.checked(c.a, c.b), EOutOfMemory);
+    EXPECT_THROW(c.checked(c.b, c.a), EOutOfMemory);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, CheckedMulCase,
-                         testing::Values(ArithmeticCase{0, kMax, 0}, ArithmeticCase{1, kMax, kMax},
-                                         ArithmeticCase{2, kMax / 2, kMax - 1},
-                                         ArithmeticCase{2, kMax / 2 + 1, {}},
-                                         ArithmeticCase{k2To32 - 1, k2To32 + 1, kMax},
-                                         ArithmeticCase{k2To32, k2To32 - 1, kMax - k2To32 + 1},
-                                         ArithmeticCase{k2To32, k2To32, {}},
-                                         ArithmeticCase{kMax, kMax, {}}));
-
-class CheckedAddCase : public testing::TestWithParam<ArithmeticCase> {};
-
-TEST_P(CheckedAddCase, GivesTheSumOrOutOfMemory) {
-  const ArithmeticCase c = GetParam();
-  if (c.result) {
-    EXPECT_EQ(CheckedAdd(c.a, c.b), *c.result);
-    EXPECT_EQ(CheckedAdd(c.b, c.a), *c.result);
-  } else {
-    EXPECT_THROW(CheckedAdd(c.a, c.b), EOutOfMemory);
-    EXPECT_THROW(CheckedAdd(c.b, c.a), EOutOfMemory);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Edges, CheckedAddCase,
-                         testing::Values(ArithmeticCase{0, 0, 0}, ArithmeticCase{kMax, 0, kMax},
-                                         ArithmeticCase{kMax, 1, {}},
-                                         ArithmeticCase{kMax / 2, kMax / 2 + 1, kMax},
-                                         ArithmeticCase{kMax / 2 + 1, kMax / 2 + 1, {}},
-                                         ArithmeticCase{kMax, kMax, {}}));
+INSTANTIATE_TEST_SUITE_P(Edges, CheckedArithmetic,
+                         testing::Values(Mul(0, kMax, 0), Mul(1, kMax, kMax),
+                                         Mul(2, kMax / 2, kMax - 1), Mul(2, kMax / 2 + 1, {}),
+                                         Mul(k2To32 - 1, k2To32 + 1, kMax),
+                                         Mul(k2To32, k2To32 - 1, kMax - k2To32 + 1),
+                                         Mul(k2To32, k2To32, {}), Mul(kMax, kMax, {}), Add(0, 0, 0),
+                                         Add(kMax, 0, kMax), Add(kMax, 1, {}),
+                                         Add(kMax / 2, kMax / 2 + 1, kMax),
+                                         Add(kMax / 2 + 1, kMax / 2 + 1, {}), Add(kMax, kMax, {})));
 
 TEST(CheckedSize, PixelBytesOverflowInEitherProduct) {
   EXPECT_EQ(CheckedPixelBytes(k2To32 - 1, k2To32 / 4), (k2To32 - 1) * k2To32);
