@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/repeat_summary.h"
-#include "engine/expansion_unit.h"
+#include "engine/enlarge_step.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/checked_size.h"
@@ -45,19 +45,11 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
   const int height = CheckedScaledSide(source.Height(), request.factor);
   // A result that the output's form cannot hold is refused before the work of making it.
   CheckStorableAs(output_kind, width, height);
-  CheckEnlargementBudget(source.Width(), source.Height(), request.factor);
   TBitmap result;
-  result.SetPixelFormat(pf32bit);
-  result.SetWidth(width);
-  result.SetHeight(height);
+  SizeEnlargement(result, source, request.factor);
   std::vector<double> microseconds;
   for (int run = 0; run < std::max(request.repeat, 1); ++run) {
-    timer.Start();
-    if (request.factor == 2)
-      Expand2x(result, source);
-    else
-      Expand3x(result, source);
-    timer.Stop();
+    ExpandTimed(request.factor, result, source, timer);
     microseconds.push_back(timer.ElapsedMicroseconds());
   }
 
