@@ -50,6 +50,14 @@ class TBitmap {
   void SetHeight(int height);
   void SetSize(int width, int height);
 
+  // Bytes of pixel memory the bitmap holds: sizes up to this many bytes allocate nothing.
+  std::size_t MemoryBytes() const { return memory_.size(); }
+  // Takes `memory`, a block as PixelMemory makes it (zeroed, resident), for its pixels where
+  // it is larger than the bitmap's own: the bitmap becomes 0 × 0 (its format kept) and its
+  // next SetSize within the block neither allocates nor zeroes. A smaller block is dropped
+  // and the bitmap left as it was.
+  void TakeMemory(PixelMemory memory);
+
   TPixelFormat PixelFormat() const { return pixel_format_; }
   void SetPixelFormat(TPixelFormat format);
 
@@ -72,6 +80,7 @@ class TBitmap {
   int height_ = 0;
   TPixelFormat pixel_format_ = pfDevice;
   TRowOrder row_order_;
-  PixelMemory memory_;  // kept when the picture shrinks
+  PixelMemory memory_;          // kept when the picture shrinks
+  bool memory_unused_ = false;  // memory_ still zero: no pixels of it were handed out
   std::uint32_t* Pixels() const { return static_cast<std::uint32_t*>(memory_.data()); }
 };

@@ -33,6 +33,10 @@ class PixelMemory {
   // Zeroes the first `bytes` bytes (at most size()) as a new block is zeroed: past the
   // caches. Under AddressSanitizer they become the block's addressable part.
   void Zero(std::size_t bytes);
+  // For a block that is still zero (nothing written since it was made): the first `bytes`
+  // bytes are used without zeroing them again. Under AddressSanitizer they become the
+  // block's addressable part.
+  void Expose(std::size_t bytes);
 
  private:
   void Release() noexcept;
