@@ -25,8 +25,8 @@ constexpr unsigned kMostThreads = 256;
 // do not get a processor in this time, the pass starts without them and they join it late.
 constexpr std::chrono::milliseconds kLongestReadyWait{20};
 
-// Spins of a waiting caller before it lets other threads run.
-constexpr int kSpinsBeforeYield = 1 << 14;
+// Spins of a caller waiting for the last worker before it sleeps until that one is done.
+constexpr int kSpinsBeforeSleep = 1 << 12;
 
 struct Job {
   PassBody body;
@@ -48,6 +48,7 @@ struct Worker {
   // What the worker sleeps on; every change of what it waits for bumps it when it sleeps.
   std::atomic<std::uint32_t> signal{0};
   std::atomic<bool> sleeping{false};
+  unsigned served_readiness = 0;  // the readiness it last served a job under (its own)
   std::thread thread;
 };
 
@@ -85,12 +86,18 @@ class Pool {
       Wake(*workers_[i]);
     }
     TakeIndices(job);
-    // The job lives on this stack: every worker must have left it.
-    for (int spins = 0; job.working.load(std::memory_order_acquire) != 0; ++spins) {
-      if (spins < kSpinsBeforeYield)
-        _mm_pause();
-      else
-        std::this_thread::yield();
+    // The job lives on this stack: every worker must have left it. A short spin, then sleep:
+    // on a busy machine a spinning caller would take a core from the workers it waits for.
+    for (int spins = 0; spins < kSpinsBeforeSleep; ++spins) {
+      if (job.working.load(std::memory_order_acquire) == 0)
+        return;
+      _mm_pause();
+    }
+    for (;;) {
+      const std::uint32_t left = workers_left_.load();
+      if (job.working.load(std::memory_order_acquire) == 0)
+        return;
+      workers_left_.wait(left);
     }
   }
 
@@ -100,6 +107,7 @@ class Pool {
     const unsigned previous = ready_helpers_.load();
     if (helpers <= previous)
       return previous;
+    readiness_.fetch_add(1);
     ready_helpers_.store(helpers);
     for (unsigned i = 0; i < helpers; ++i)
       Wake(*workers_[i]);
@@ -132,8 +140,18 @@ class Pool {
       Job& job = *job_;
       LoadFloatingPointMode(job.mode);
       TakeIndices(job);
+      // Spinning is for the one pass it was made ready for: after it the worker sleeps, so
+      // that it takes no core from the threads still working.
+      self.served_readiness = readiness_.load();
       job.working.fetch_sub(1, std::memory_order_release);
+      // The job may be gone from here on; the pool's counter is not.
+      workers_left_.fetch_add(1);
+      workers_left_.notify_one();
     }
+  }
+
+  bool Spins(const Worker& self, unsigned index) const {
+    return index < ready_helpers_.load() && self.served_readiness != readiness_.load();
   }
 
   // The worker's next job count once it differs from `seen`; `seen` when the pool stops.
@@ -150,7 +168,7 @@ class Pool {
         count_spinning(false);
         return stopping_.load() ? seen : posted;
       }
-      if (index < ready_helpers_.load()) {
+      if (Spins(self, index)) {
         count_spinning(true);
         _mm_pause();
         continue;
@@ -158,7 +176,7 @@ class Pool {
       count_spinning(false);
       const std::uint32_t signal = self.signal.load();
       self.sleeping.store(true);
-      if (self.posted.load() == seen && index >= ready_helpers_.load() && !stopping_.load())
+      if (self.posted.load() == seen && !Spins(self, index) && !stopping_.load())
         self.signal.wait(signal);
       self.sleeping.store(false);
     }
@@ -166,7 +184,9 @@ class Pool {
 
   std::mutex running_;  // one caller's passes at a time
   Job* job_ = nullptr;  // written before a job is posted, read by the workers it is posted to
-  std::atomic<unsigned> ready_helpers_{0};  // workers 0 to this - 1 spin when idle
+  std::atomic<unsigned> ready_helpers_{0};      // workers 0 to this - 1 spin when idle
+  std::atomic<unsigned> readiness_{0};          // how many times workers were made ready
+  std::atomic<std::uint32_t> workers_left_{0};  // workers that left a job, for the caller
   std::atomic<unsigned> spinning_{0};
   std::atomic<bool> stopping_{false};
   std::vector<std::unique_ptr<Worker>> workers_;
