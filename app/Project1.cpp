@@ -11,7 +11,6 @@
 #include "platform/ui/application.h"
 
 int main(int argc, char* argv[]) {
-  PreferSleepingPassThreads(argv);
   SetFloatingPointMode();
   if (const auto error = KernelSetVariableError()) {
     std::cerr << "bitmap-expansion: " << *error << '\n';

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "app/Unit1_form.h"
+#include "app/prepared_result.h"
+#include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
-#include "engine/expansion_unit.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/checked_size.h"
@@ -19,6 +20,39 @@ TBitmap* SourceBitmap = nullptr;
 TBitmap* ResultBitmap = nullptr;
 bool ImageLoaded = false;
 bool ResultComplete = false;
+
+namespace {
+
+// The memory of the next result, made while the user looks at the loaded picture.
+PreparedResult& NextResultMemory() {
+  static PreparedResult prepared;
+  return prepared;
+}
+
+// After a load: the memory of the larger enlargement ("x 3") made ready, so that either factor
+// finds its result's memory faulted in and zeroed. Nothing is made where the result already
+// holds as much, or where the block would not fit beside what the window holds; "GO" then
+// sizes the result as it always does. The last result stays whole until the next "GO".
+void PrepareNextResultMemory() {
+  std::size_t bytes = 0;
+  try {
+    bytes = ResultBytes(SourceBitmap->Width(), SourceBitmap->Height(), 3);
+    const std::size_t held = ResultBitmap ? ResultBitmap->MemoryBytes() : 0;
+    if (bytes <= held) {
+      NextResultMemory().Take();  // any block for an earlier picture goes
+      return;
+    }
+    const std::size_t source = CheckedPixelBytes(static_cast<std::size_t>(SourceBitmap->Width()),
+                                                 static_cast<std::size_t>(SourceBitmap->Height()));
+    CheckMemoryBudget(bytes, CheckedAdd(source, held));
+  } catch (const Exception&) {
+    NextResultMemory().Take();
+    return;
+  }
+  NextResultMemory().Prepare(bytes);
+}
+
+}  // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   RegisterComponentClass("Tqox7Timer",
@@ -107,6 +141,7 @@ void TForm1::BitBtn4Click(TObject*) {
 }
 
 void TForm1::FormDestroy(TObject*) {
+  NextResultMemory().Take();
   delete SourceBitmap;
   SourceBitmap = nullptr;
   delete ResultBitmap;
@@ -155,6 +190,7 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
     PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
     StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));
     StaticText2->SetCaption(IntToStr(SourceBitmap->Height()));
+    PrepareNextResultMemory();
   }
 }
 
@@ -195,8 +231,6 @@ void TForm1::BitBtn3Click(TObject*) {
   if (!ResultBitmap) {
     ResultBitmap = new TBitmap;
     ResultBitmap->SetPixelFormat(pf32bit);
-    // Every word is written by the timed pass: resident beforehand, the pass pays no faults.
-    ResultBitmap->SetPages(PixelPages::AtOnce);
   }
   // A source the engine can never enlarge is refused before its result is sized: the view is
   // cleared and the engine's own error shown, as when the engine refuses it.
@@ -204,22 +238,14 @@ void TForm1::BitBtn3Click(TObject*) {
     ClearPaintBox(PaintBox2);
     CheckEnlargeableSource(SourceBitmap->Width(), SourceBitmap->Height());
   }
-  const int width = CheckedScaledSide(SourceBitmap->Width(), k);
-  const int height = CheckedScaledSide(SourceBitmap->Height(), k);
+  // The memory made after the load, once it is ready; the last result's pixels go here.
+  ResultBitmap->TakeMemory(NextResultMemory().Take());
   // The whole result against the pixel budget, beside its source, before any of it exists.
   // Whether a file can hold it depends on the name it is stored under, which only "store"
   // knows: a BMP name refuses a result past 4 GiB − 1 there, before writing anything.
-  CheckEnlargementBudget(SourceBitmap->Width(), SourceBitmap->Height(), k);
-  ResultBitmap->SetWidth(width);
-  ResultBitmap->SetHeight(height);
+  SizeEnlargement(*ResultBitmap, *SourceBitmap, k);
   ClearPaintBox(PaintBox2);
-  xtimer->Start();
-  if (k == 2) {
-    Expand2x(*ResultBitmap, *SourceBitmap);
-  } else {
-    Expand3x(*ResultBitmap, *SourceBitmap);
-  }
-  xtimer->Stop();
+  ExpandTimed(k, *ResultBitmap, *SourceBitmap, *xtimer);
   ResultComplete = true;
   // Each of these settings that moves a position runs VscrollbarChange at once.
   Hscrollbar->SetMax(ScrollRange(ResultBitmap->Width(), PaintBox2->Width()));

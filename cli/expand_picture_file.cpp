@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/repeat_summary.h"
+#include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
-#include "engine/expansion_unit.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/checked_size.h"
@@ -51,21 +51,11 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
   const int height = CheckedScaledSide(source.Height(), request.factor);
   // A result that the output's form cannot hold is refused before the work of making it.
   CheckStorableAs(output_kind, width, height);
-  CheckEnlargementBudget(source.Width(), source.Height(), request.factor);
   TBitmap result;
-  result.SetPixelFormat(pf32bit);
-  // Every word is written by the timed pass: resident beforehand, the pass pays no faults.
-  result.SetPages(PixelPages::AtOnce);
-  result.SetWidth(width);
-  result.SetHeight(height);
+  SizeEnlargement(result, source, request.factor);
   std::vector<double> microseconds;
   for (int run = 0; run < std::max(request.repeat, 1); ++run) {
-    timer.Start();
-    if (request.factor == 2)
-      Expand2x(result, source);
-    else
-      Expand3x(result, source);
-    timer.Stop();
+    ExpandTimed(request.factor, result, source, timer);
     microseconds.push_back(timer.ElapsedMicroseconds());
   }
 

@@ -61,7 +61,6 @@ int Run(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  PreferSleepingPassThreads(argv);
   SetFloatingPointMode();
   if (const auto error = KernelSetVariableError()) {
     std::fprintf(stderr, "bitmap-expand: %s\n", error->c_str());

@@ -13,8 +13,6 @@
 
 #include "engine/fast_passes.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <initializer_list>
 
@@ -23,6 +21,7 @@
 #include "engine/fast_word_blends.h"
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
+#include "engine/pass_threads.h"
 
 namespace {
 
@@ -171,15 +170,8 @@ void SplitOverThreads(std::size_t pairs, unsigned threads, Run run) {
     return;
   }
   const std::size_t runs = std::min(pairs, threads * kRunsPerThread);
-  const FloatingPointMode mode = CurrentFloatingPointMode();
-#pragma omp parallel num_threads(static_cast <int>(std::min <std::size_t>(threads, pairs)))
-  {
-    if (omp_get_thread_num() != 0)
-      LoadFloatingPointMode(mode);
-#pragma omp for schedule(dynamic, 1) nowait
-    for (std::size_t k = 0; k < runs; ++k)
-      run(pairs * k / runs, pairs * (k + 1) / runs);
-  }
+  RunOnPassThreads(runs, static_cast<unsigned>(std::min<std::size_t>(threads, pairs)),
+                   [&](std::size_t k) noexcept { run(pairs * k / runs, pairs * (k + 1) / runs); });
 }
 
 std::size_t PairCount(const SourcePlane& source) {
@@ -272,12 +264,12 @@ std::size_t DestinationBytes(const ExpansionPlanes& planes) {
 }  // namespace
 
 PassOptions PublicPassOptions(std::size_t bytes) {
-  // As many threads as the runtime offers (OMP_NUM_THREADS limits them), but none that would
+  // As many threads as the passes may use (OMP_NUM_THREADS limits them), but none that would
   // have less than its share to do.
   const std::size_t most = bytes / kBytesPerThread;
   const auto threads = most <= 1 ? 1u
                                  : static_cast<unsigned>(std::min<std::size_t>(
-                                       most, static_cast<std::size_t>(omp_get_max_threads())));
+                                       most, static_cast<std::size_t>(PassThreadCount())));
   return {.threads = threads, .small_in_place = true};
 }
 

@@ -1,19 +1,61 @@
 #pragma once
-// The threads that the fast passes share their rows with: OpenMP's, as many as it offers
-// (OMP_NUM_THREADS limits them).
-
-// Makes OpenMP's idle threads sleep rather than spin, by starting the program again with
-// OMP_WAIT_POLICY=passive where the variable is unset (a value the user set is kept). Call it
-// first thing in main, with main's own argv: the runtime reads its variables before main runs.
+// The threads that the fast passes share their rows with: a pool of the engine's own, one
+// thread fewer than the processors this process may run on (the caller is the last one);
+// OMP_NUM_THREADS, where set to a number, limits them as it limits every parallel part.
 //
-// GNU OpenMP's idle threads spin for a few milliseconds by default, so that the next region
-// starts at once. A program that enlarges one picture now and then gains nothing from that,
-// and loses much where other programs are running: the spinning threads take cores from them
-// and from the threads still working, and the region ends only when its last thread gets a
-// core back.
-void PreferSleepingPassThreads(char** argv);
+// Idle workers sleep. A worker woken from sleep takes tens of microseconds and more to run
+// again (the system has to schedule it, its processor may be in a deep idle state at a low
+// clock), so a timed enlargement first makes them ready: while a PassThreadsReady lives, the
+// workers spin on their processors and start a pass at once. They go back to sleep when it
+// ends, so that nothing spins while the program waits for the user, and no core is taken
+// from other programs or from the threads still working.
 
-// Starts the threads now. The runtime makes its threads at their first use, which would
-// otherwise fall inside the first enlargement and cost it about as much as the enlargement
-// itself. Each program calls this once at start-up, after the kernel set is chosen.
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+// Processors this process may use for passes: OMP_NUM_THREADS where it starts with a positive
+// number, else the processors the process may run on.
+unsigned PassThreadCount();
+
+// Starts the workers now, so that neither their creation nor their first wake-up falls inside
+// an enlargement. Each program calls this once at start-up, after the kernel set is chosen;
+// without it the workers start at the first parallel pass.
 void StartPassThreads();
+
+// While one lives, the idle workers that a pass on `threads` threads would use spin rather
+// than sleep. Its constructor returns once they are awake and spinning.
+class PassThreadsReady {
+ public:
+  explicit PassThreadsReady(unsigned threads);
+  ~PassThreadsReady();
+  PassThreadsReady(const PassThreadsReady&) = delete;
+  PassThreadsReady& operator=(const PassThreadsReady&) = delete;
+
+ private:
+  bool held_;
+  unsigned previous_;  // the workers that spun before
+};
+
+// A body that RunOnPassThreads calls with an index; it must not throw.
+class PassBody {
+ public:
+  template <class Body, class = std::enable_if_t<!std::is_same_v<std::decay_t<Body>, PassBody>>>
+  PassBody(Body&& body)  // NOLINT: a view of the caller's callable, alive through the call
+      : object_(const_cast<void*>(static_cast<const void*>(&body))),
+        call_([](void* object, std::size_t index) noexcept {
+          (*static_cast<std::remove_reference_t<Body>*>(object))(index);
+        }) {}
+  void operator()(std::size_t index) const noexcept { call_(object_, index); }
+
+ private:
+  void* object_;
+  void (*call_)(void*, std::size_t) noexcept;
+};
+
+// Calls body(k) once for every k from 0 to count - 1 on up to `threads` threads, the calling
+// one included: each thread takes the next index as it becomes free, in ascending order.
+// Returns when every call has returned. Each worker first takes the calling thread's
+// floating-point mode. With one thread, or while another thread is running passes, every call
+// runs on the calling thread.
+void RunOnPassThreads(std::size_t count, unsigned threads, PassBody body);

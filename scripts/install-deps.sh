@@ -5,7 +5,8 @@
 #           (PNG read and written), the window's fonts
 #   test    also what ./test needs: GoogleTest, the install test's desktop file check,
 #           GNU parallel for the README's batch forms, util-linux's unshare and mount for
-#           the stores without /proc, ImageMagick to decode stored files,
+#           the stores without /proc, ImageMagick to decode stored files, strace for the
+#           single-start test,
 #           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
 #           tests read
 #   dev     also the benchmarks' library and what scripts/screenshot.sh runs
@@ -18,7 +19,7 @@ packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev
-  desktop-file-utils parallel util-linux mount imagemagick
+  desktop-file-utils parallel util-linux mount imagemagick strace
   clang libclang-rt-14-dev libomp-dev
   locales
 )

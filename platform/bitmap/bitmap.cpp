@@ -23,6 +23,7 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   row_order_ = other.row_order_;
   pages_ = other.pages_;
   memory_ = std::move(other.memory_);
+  memory_unused_ = std::exchange(other.memory_unused_, false);
   return *this;
 }
 
@@ -45,10 +46,24 @@ void TBitmap::SetSize(int width, int height) {
   if (bytes > memory_.size() || memory_.Pages() != pages_) {
     memory_ = PixelMemory(bytes, pages_);  // zeroed; the old block goes only once this exists
   } else if (bytes > 0) {
-    memory_.Zero(bytes);
+    if (memory_unused_)
+      memory_.Expose(bytes);
+    else
+      memory_.Zero(bytes);
   }
+  if (bytes > 0)
+    memory_unused_ = false;
   width_ = width;
   height_ = height;
+}
+
+void TBitmap::TakeMemory(PixelMemory memory) {
+  if (memory.size() <= memory_.size())
+    return;
+  memory_ = std::move(memory);
+  memory_unused_ = true;
+  width_ = 0;
+  height_ = 0;
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {

@@ -56,6 +56,13 @@ class TBitmap {
   // that the pass pays no page faults.
   PixelPages Pages() const { return pages_; }
   void SetPages(PixelPages pages) { pages_ = pages; }
+  // Bytes of pixel memory the bitmap holds: sizes up to this many bytes allocate nothing.
+  std::size_t MemoryBytes() const { return memory_.size(); }
+  // Takes `memory`, a block as PixelMemory makes it (zeroed, resident), for its pixels where
+  // it is larger than the bitmap's own: the bitmap becomes 0 × 0 (its format kept) and its
+  // next SetSize within the block neither allocates nor zeroes. A smaller block is dropped
+  // and the bitmap left as it was.
+  void TakeMemory(PixelMemory memory);
 
   TPixelFormat PixelFormat() const { return pixel_format_; }
   void SetPixelFormat(TPixelFormat format);
@@ -80,6 +87,7 @@ class TBitmap {
   TPixelFormat pixel_format_ = pfDevice;
   TRowOrder row_order_;
   PixelPages pages_ = PixelPages::OnFirstTouch;
-  PixelMemory memory_;  // kept when the picture shrinks
+  PixelMemory memory_;          // kept when the picture shrinks
+  bool memory_unused_ = false;  // memory_ still zero: no pixels of it were handed out
   std::uint32_t* Pixels() const { return static_cast<std::uint32_t*>(memory_.data()); }
 };

@@ -175,6 +175,11 @@ void PixelMemory::Zero(std::size_t bytes) {
   ZeroPastCaches(data_, in_use);
 }
 
+void PixelMemory::Expose(std::size_t bytes) {
+  if (data_)
+    KeepAddressable(data_, std::min(bytes, size_), size_ + kOverrunGuard);
+}
+
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),

@@ -43,6 +43,10 @@ class PixelMemory {
   // zeroed: past the caches, or (OnFirstTouch) by handing whole pages back to the system.
   // Under AddressSanitizer they become the block's addressable part.
   void Zero(std::size_t bytes);
+  // For a block that is still zero (nothing written since it was made): the first `bytes`
+  // bytes are used without zeroing them again. Under AddressSanitizer they become the
+  // block's addressable part.
+  void Expose(std::size_t bytes);
 
   PixelPages Pages() const { return pages_; }
 

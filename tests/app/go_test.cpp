@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <cstdlib>
 
@@ -363,4 +364,63 @@ TEST_F(GoTest, ResultOverThePixelBudgetIsOutOfMemoryBeforeItIsSized) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Out of memory.");
   EXPECT_NE(ResultBitmap->Width(), 600);
+}
+
+// The block the result's pixels lie in: its lowest row's address (rows are bottom-up).
+static const void* ResultBlock() {
+  return ResultBitmap->ScanLine(ResultBitmap->Height() - 1);
+}
+
+// The memory made after a load holds either factor: "x 2", "x 3" and "x 2" again all fill the
+// one block, each with the exact enlargement, from the first "GO" on (which may have to wait
+// for the block).
+TEST_F(GoTest, EitherFactorFillsTheMemoryMadeAfterTheLoad) {
+  Load(401, 300);
+  Go(2);
+  ASSERT_TRUE(ResultEquals(Expected(2)));
+  const void* block = ResultBlock();
+  EXPECT_GE(ResultBitmap->MemoryBytes(), std::size_t{9} * 401 * 300 * 4);
+  Go(3);
+  EXPECT_EQ(ResultBlock(), block);
+  EXPECT_TRUE(ResultEquals(Expected(3)));
+  Go(2);
+  EXPECT_EQ(ResultBlock(), block);
+  EXPECT_TRUE(ResultEquals(Expected(2)));
+  EXPECT_TRUE(errors.empty());
+}
+
+// While the next result's memory is made, and after a load that failed or a "clear", the
+// last result stays whole: it scrolls and stores as before, and the next "GO" enlarges the
+// picture loaded last.
+TEST_F(GoTest, MemoryForTheNextResultLeavesTheLastOneWhole) {
+  Load(300, 300);
+  Go(3);
+  const TBitmap last_result = Expected(3);
+  AnswerDialogs({folder.Bmp("larger.bmp", 500, 400)});
+  Click(Form1->BitBtn1);
+  ASSERT_TRUE(ImageLoaded);
+  const TBitmap next_result = Expected(3);
+  for (const auto& step : std::vector<std::function<void()>>{
+           [&] {
+             AnswerDialogs({folder.File("missing.bmp")});
+             Click(Form1->BitBtn1);
+           },
+           [&] { Click(Form1->BitBtn5); }, [&] { Click(Form1->BitBtn4); }}) {
+    errors.clear();
+    step();
+    EXPECT_TRUE(ResultEquals(last_result));
+    UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_TRUE(ViewShowsResultFrom(Form1->Hscrollbar->Position(), 0));
+  }
+  AnswerDialogs({folder.File("last.bmp")});
+  Click(Form1->BitBtn2);
+  TBitmap stored;
+  LoadBmpFile(stored, folder.File("last.bmp"));
+  EXPECT_EQ(stored.Width(), 900);
+  EXPECT_EQ(stored.Pixel(899, 0), last_result.Pixel(899, 0));
+
+  AnswerDialogs({folder.File("larger.bmp")});
+  Click(Form1->BitBtn1);
+  Go(3);
+  EXPECT_TRUE(ResultEquals(next_result));
 }

@@ -324,7 +324,7 @@ TEST(FastPasses, ThePublicRoutinesUseTheChosenKernels) {
 }
 
 // The workers of a pass round as the calling thread does, even where the caller's mode changed
-// after the runtime started them: with rounding toward zero, two threads give what one gives.
+// after the workers started: with rounding toward zero, two threads give what one gives.
 TEST(FastPasses, WorkerThreadsComputeInTheCallersFloatingPointMode) {
   const Picture source = RandomPicture(70, 40, 21);
   const TBitmap source_bitmap = BitmapOf(source);
@@ -334,7 +334,7 @@ TEST(FastPasses, WorkerThreadsComputeInTheCallersFloatingPointMode) {
                            {.threads = threads, .small_in_place = false});
     return PictureOf(destination);
   };
-  const Picture in_the_usual_mode = enlarge(2);  // the runtime's threads start here
+  const Picture in_the_usual_mode = enlarge(2);  // the workers start here
   const FloatingPointMode usual = CurrentFloatingPointMode();
   LoadFloatingPointMode(
       {usual.x87_control, (usual.mxcsr & ~_MM_ROUND_MASK) | _MM_ROUND_TOWARD_ZERO});
