@@ -147,8 +147,10 @@ void ReplacingFile::OpenTemporary(Temporary temporary) {
       break;
     }
     fd_ = ::openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+      pending_.Created();
       return;
+    }
     error = errno;
     pending_.Forget();
   }
@@ -166,6 +168,7 @@ bool ReplacingFile::NameUnnamedFile() {
       break;
     }
     if (::linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      pending_.Created();
       unnamed_ = false;
       return true;
     }
