@@ -19,7 +19,6 @@
 #include "engine/fast_cell_sums.h"
 #include "engine/fast_line_streams_avx512.h"
 #include "engine/fast_row_kernels.h"
-#include "engine/fast_word_blends.h"
 
 namespace {
 
@@ -84,7 +83,8 @@ void PlainCells2x(Word* out, const Word* s, std::size_t count) {
     const __m512i current = Load16(s + c);
     PushPairs(stream, current, Mixes::HalfMix(current, Load16(s + c + 1)), first, second);
   }
-  PlainCells2xTail(out, s, c, count);
+  if (c < count)  // the last cells: the AVX2 kernel, its steps narrower
+    Avx2RowKernels().plain_cells_2x(out + 2 * c, s + c, count - c);
 }
 
 // Both destination rows of one source row pair in one pass, so that each source word is
@@ -114,8 +114,8 @@ void CellRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t
               Mixes::QuarterMix(current, right, below, Load16(t + last + 1)), first, second);
     return;
   }
-  PlainCells2xTail(even, s, c, count);
-  BlendCells2xTail(odd, s, t, c, count);
+  if (c < count)  // the last cells: the AVX2 kernel, its steps narrower, with plain stores
+    Avx2RowKernels().cell_rows_2x(even + 2 * c, odd + 2 * c, s + c, t + c, count - c);
 }
 
 // Output vector v of the 48 interleaved words (word n = 3k + j is kind j of cell k), or with
