@@ -55,13 +55,10 @@ struct TwoFold {
   static constexpr std::size_t kLeadWords = 0;
   using PairKernel = CellRows2xKernel;
 
-  static PairKernel BufferingKernel(const FastRowKernels& kernels) { return kernels.cell_rows_2x; }
-  static PairKernel StreamingKernel(const FastRowKernels& kernels) {
-    return kernels.streamed_cell_rows_2x;
-  }
-  static PlainCellsKernel PlacedKernel(const FastRowKernels& kernels) {
-    return kernels.plain_cells_2x;
-  }
+  // The set's kernels for a pair's rows (into a buffer, streamed) and for a placed row.
+  static constexpr PairKernel FastRowKernels::*kBuffering = &FastRowKernels::cell_rows_2x;
+  static constexpr PairKernel FastRowKernels::*kStreaming = &FastRowKernels::streamed_cell_rows_2x;
+  static constexpr PlainCellsKernel FastRowKernels::*kPlaced = &FastRowKernels::plain_cells_2x;
   static void PairCells(PairKernel kernel, Word* const (&rows)[2], const Word* s, const Word* t,
                         std::size_t count) {
     kernel(rows[0], rows[1], s, t, count);
@@ -82,13 +79,10 @@ struct ThreeFold {
   static constexpr std::size_t kLeadWords = 1;
   using PairKernel = CellRows3xKernel;
 
-  static PairKernel BufferingKernel(const FastRowKernels& kernels) { return kernels.cell_rows_3x; }
-  static PairKernel StreamingKernel(const FastRowKernels& kernels) {
-    return kernels.streamed_cell_rows_3x;
-  }
-  static PlainCellsKernel PlacedKernel(const FastRowKernels& kernels) {
-    return kernels.plain_cells_3x;
-  }
+  // The set's kernels for a pair's rows (into a buffer, streamed) and for a placed row.
+  static constexpr PairKernel FastRowKernels::*kBuffering = &FastRowKernels::cell_rows_3x;
+  static constexpr PairKernel FastRowKernels::*kStreaming = &FastRowKernels::streamed_cell_rows_3x;
+  static constexpr PlainCellsKernel FastRowKernels::*kPlaced = &FastRowKernels::plain_cells_3x;
   static void PairCells(PairKernel kernel, Word* const (&rows)[3], const Word* s, const Word* t,
                         std::size_t count) {
     kernel(rows[0], rows[1], rows[2], s, t, count);
@@ -172,7 +166,7 @@ void WritePairRows(const Route& route, const FastRowKernels& kernels,
 template <class Factor, class Route>
 void WritePlacedRow(const Route& route, const FastRowKernels& kernels, Word* row, const Word* s,
                     std::size_t cells) {
-  const PlainCellsKernel kernel = Factor::PlacedKernel(kernels);
+  const PlainCellsKernel kernel = kernels.*Factor::kPlaced;
   Word* const rows[1] = {row};
   route.template Write<Factor>(rows, RowEdges<1>{{s[0]}, {s[cells]}}, cells,
                                [&](Word* const(&out)[1], std::size_t at, std::size_t count) {
@@ -249,13 +243,13 @@ class BandPass {
     if (top_ != 0)
       PlacedRow(top_ - 1, source.Row(0));  // the three-fold top row, a copy of row 1
     if (in_place_)
-      PairsRowByRow(RowsWhereTheyLie{}, Factor::BufferingKernel(kernels_), 1);
+      PairsRowByRow(RowsWhereTheyLie{}, kernels_.*Factor::kBuffering, 1);
     else if (BuildsPairsInBuffer())
       PairsInBuffer();
-    else if (Factor::StreamingKernel(kernels_))
-      PairsRowByRow(RowsWhereTheyLie{}, Factor::StreamingKernel(kernels_), threads_);
+    else if (kernels_.*Factor::kStreaming)
+      PairsRowByRow(RowsWhereTheyLie{}, kernels_.*Factor::kStreaming, threads_);
     else
-      PairsRowByRow(RowsInStreamedChunks{kernels_}, Factor::BufferingKernel(kernels_), threads_);
+      PairsRowByRow(RowsInStreamedChunks{kernels_}, kernels_.*Factor::kBuffering, threads_);
     if (band_.last == band_.height) {  // the bottom strip: the last source row, twice
       const Word* last = source.Row(pairs_);
       PlacedRow(PairRow(pairs_, 0), last);
@@ -312,7 +306,7 @@ class BandPass {
     const DestinationPlane& destination = band_.destination;
     const std::size_t width = destination.width;
     const bool ascending = destination.step <= 0;
-    const typename Factor::PairKernel kernel = Factor::BufferingKernel(kernels_);
+    const typename Factor::PairKernel kernel = kernels_.*Factor::kBuffering;
     SplitOverThreads(pairs_, threads_, [&](std::size_t begin, std::size_t end) noexcept {
       if (begin == end)
         return;
