@@ -3,7 +3,7 @@
 // formulas' order, rounded to the nearest integer with ties to even, as the vector kernels
 // compute them lane by lane (fast_cell_sums.h). That this equals the extended-precision blend
 // for every input is checked exhaustively by the blend proof tool; the kernels share the
-// weights.
+// weights. The edge words of the passes, one pixel at a time, come from the same arithmetic.
 //
 // Internal linkage on purpose: this header is compiled into kernels built for different
 // instruction sets, and no copy may stand in for another.
@@ -37,6 +37,36 @@ inline int FastFourWeight(unsigned nearest, unsigned upper_adjacent, unsigned lo
   sum = sum + kFastAdjacent4 * static_cast<float>(lower_adjacent);
   sum = sum + kFastFarthest4 * static_cast<float>(farthest);
   return RoundToNearestEven(sum);
+}
+
+// The edge words of the row-pair passes, one pixel at a time. Both ThirdMix words of two
+// pixels at once, the channels of each word in the lanes of one vector: FastTwoWeight lane by
+// lane (the top-byte lane's weight is 0).
+struct ThirdMixPair {
+  std::uint32_t nearer_first, nearer_second;
+};
+
+inline ThirdMixPair FastThirdMixPair(std::uint32_t first, std::uint32_t second) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto channels = [&](std::uint32_t word) {
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(word));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+  };
+  const __m128 near = _mm_setr_ps(kFastNear2, kFastNear2, kFastNear2, 0.0f);
+  const __m128 far = _mm_setr_ps(kFastFar2, kFastFar2, kFastFar2, 0.0f);
+  const __m128 a = channels(first), b = channels(second);
+  const __m128i first_nearer = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(a, near), _mm_mul_ps(b, far)));
+  const __m128i second_nearer =
+      _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(b, near), _mm_mul_ps(a, far)));
+  const __m128i bytes =
+      _mm_packus_epi16(_mm_packs_epi32(first_nearer, second_nearer), zero);  // every value <= 252
+  return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes)),
+          static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)))};
+}
+
+// HalfMix: channel means rounded down, without carries between the bytes.
+inline std::uint32_t FastHalfMixWord(std::uint32_t p, std::uint32_t q) {
+  return ((p & q) + (((p ^ q) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "engine/expansion_bands.h"
+#include "engine/fast_channel_blends.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_streamed_row.h"
 #include "engine/fpu_mode.h"
@@ -63,14 +64,9 @@ struct TwoFold {
                         std::size_t count) {
     kernel(rows[0], rows[1], s, t, count);
   }
-  // Even row: the last source pixel; odd row: its HalfMix with the one below, from the
-  // kernel on the last column paired with itself.
-  static RowEdges<2> PairEdges(const FastRowKernels& kernels, const Word* s, const Word* t,
-                               std::size_t cells) {
-    const Word upper[2] = {s[cells], s[cells]}, lower[2] = {t[cells], t[cells]};
-    Word even[2], odd[2];
-    kernels.cell_rows_2x(even, odd, upper, lower, 1);
-    return {{}, {s[cells], odd[0]}};
+  // Even row: the last source pixel; odd row: its HalfMix with the one below.
+  static RowEdges<2> PairEdges(const Word* s, const Word* t, std::size_t cells) {
+    return {{}, {s[cells], FastHalfMixWord(s[cells], t[cells])}};
   }
 };
 
@@ -88,15 +84,12 @@ struct ThreeFold {
     kernel(rows[0], rows[1], rows[2], s, t, count);
   }
   // The placed row: the first and the last source pixel; the two rows of blends: the
-  // ThirdMix pairs of the first and of the last column, from the kernel on cells 0 and 2 of
-  // those columns each paired with itself.
-  static RowEdges<3> PairEdges(const FastRowKernels& kernels, const Word* s, const Word* t,
-                               std::size_t cells) {
-    const Word upper[4] = {s[0], s[0], s[cells], s[cells]};
-    const Word lower[4] = {t[0], t[0], t[cells], t[cells]};
-    Word placed_words[9], upper_words[9], lower_words[9];
-    kernels.cell_rows_3x(placed_words, upper_words, lower_words, upper, lower, 3);
-    return {{s[0], upper_words[0], lower_words[0]}, {s[cells], upper_words[6], lower_words[6]}};
+  // ThirdMix pairs of the first and of the last column.
+  static RowEdges<3> PairEdges(const Word* s, const Word* t, std::size_t cells) {
+    const ThirdMixPair first = FastThirdMixPair(s[0], t[0]);
+    const ThirdMixPair last = FastThirdMixPair(s[cells], t[cells]);
+    return {{s[0], first.nearer_first, first.nearer_second},
+            {s[cells], last.nearer_first, last.nearer_second}};
   }
 };
 
@@ -151,11 +144,11 @@ struct RowsInStreamedChunks {
 
 // The destination rows of the pair of source rows s and t, cells from `kernel`.
 template <class Factor, class Route>
-void WritePairRows(const Route& route, const FastRowKernels& kernels,
-                   typename Factor::PairKernel kernel, Word* const (&rows)[Factor::kFactor],
-                   const Word* s, const Word* t, std::size_t cells) {
+void WritePairRows(const Route& route, typename Factor::PairKernel kernel,
+                   Word* const (&rows)[Factor::kFactor], const Word* s, const Word* t,
+                   std::size_t cells) {
   route.template Write<Factor>(
-      rows, Factor::PairEdges(kernels, s, t, cells), cells,
+      rows, Factor::PairEdges(s, t, cells), cells,
       [&](Word* const(&out)[Factor::kFactor], std::size_t at, std::size_t count) {
         Factor::PairCells(kernel, out, s + at, t + at, count);
       });
@@ -283,8 +276,7 @@ class BandPass {
         Word* rows[kFactor];
         for (std::size_t k = 0; k < kFactor; ++k)
           rows[k] = destination.Row(PairRow(i, k));
-        WritePairRows<Factor>(route, kernels_, kernel, rows, source.Row(i), source.Row(i + 1),
-                              cells_);
+        WritePairRows<Factor>(route, kernel, rows, source.Row(i), source.Row(i + 1), cells_);
       }
       StreamingDone();
     });
@@ -319,8 +311,8 @@ class BandPass {
         Word* rows[kFactor];
         for (std::size_t k = 0; k < kFactor; ++k)
           rows[k] = base + (ascending ? k : kFactor - 1 - k) * width;
-        WritePairRows<Factor>(RowsWhereTheyLie{}, kernels_, kernel, rows, source.Row(i),
-                              source.Row(i + 1), cells_);
+        WritePairRows<Factor>(RowsWhereTheyLie{}, kernel, rows, source.Row(i), source.Row(i + 1),
+                              cells_);
         out.Advance(kFactor * width);
       }
       out.Finish();

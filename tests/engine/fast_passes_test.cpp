@@ -390,6 +390,16 @@ TEST(FastThreeFoldBlends, TwoWeightBlendEqualsExtendedPrecisionForEveryInput) {
       PixelWord pair[2];
       ThirdMix(pair, a, b);
       ASSERT_EQ(static_cast<unsigned>(FastTwoWeight(a, b)), pair[0] & 0xFF) << a << ", " << b;
+      // Both words at once, each channel with other values, the top bytes set.
+      const std::uint32_t first = 0xFF000000u | a << 16 | b << 8 | a;
+      const std::uint32_t second = 0x80000000u | b << 16 | a << 8 | b;
+      ThirdMix(pair, first, second);
+      const ThirdMixPair both = FastThirdMixPair(first, second);
+      ASSERT_EQ(both.nearer_first, pair[0]) << a << ", " << b;
+      ASSERT_EQ(both.nearer_second, pair[1]) << a << ", " << b;
+      PixelWord half;
+      HalfMix(half, first, second);
+      ASSERT_EQ(FastHalfMixWord(first, second), half) << a << ", " << b;
     }
 }
 
