@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/expansion_unit.h"
-#include "engine/fast_word_blends.h"
+#include "engine/fast_channel_blends.h"
 #include "engine/fpu_mode.h"
 #include "engine/three_fold_weights.h"
 

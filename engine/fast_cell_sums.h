@@ -11,7 +11,7 @@
 // Internal linkage on purpose: this header is compiled into kernels built for different
 // instruction sets, and no copy may stand in for another.
 
-#include "engine/fast_word_blends.h"
+#include "engine/fast_channel_blends.h"
 
 namespace {
 

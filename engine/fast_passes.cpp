@@ -4,24 +4,31 @@
 // left-hand column, the last rows and columns) are written here directly with the words they
 // end up with.
 //
-// Three ways to the destination. Small pictures, which stay in the caches, are written in place
-// with plain stores. Narrow pictures, whose rows lie one after another in memory,
-// have each row pair's destination rows built in a buffer in the first-level cache and
-// streamed on as one run of words per thread: a line that two rows share is streamed whole,
-// and per-row set-up is a few words' worth. Wide rows are written row by row, streamed by the
-// kernels themselves where the set has such kernels, else through a buffer chunk by chunk.
+// One driver runs every pass, over a band of source rows; the whole picture is the band of all
+// its rows. It writes each row pair's destination rows, and the lone rows of placed pixels
+// above and below them, along one of two routes: rows written where they lie (by plain stores,
+// or by kernels that stream), or rows sent on through streaming buffers chunk by chunk. Where
+// they lie is the destination itself or, for narrow pictures whose rows follow one another in
+// memory, a buffer in the first-level cache that takes a run of pairs' rows and is streamed on
+// as one run of words. Small pictures, which stay in the caches, are written in place with
+// plain stores; wide rows are streamed by the kernels themselves where the set has such
+// kernels, else chunk by chunk.
 
 #include "engine/fast_passes.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
+#include <string>
+#include <utility>
 
+#include "engine/expansion_bands.h"
+#include "engine/fast_channel_blends.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_streamed_row.h"
-#include "engine/fast_word_blends.h"
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
 #include "engine/pass_threads.h"
+#include "platform/core/exception.h"
 
 namespace {
 
@@ -32,126 +39,131 @@ using Word = std::uint32_t;
 constexpr std::size_t kChunkCells = 512;
 static_assert(3 * kChunkCells + 3 <= StreamedRow::kChunkWords);
 
-// One destination row through the streaming buffer: `first` words, then `cells` cells of
-// `words_per_cell` words each that `fill(out, first_cell, count)` computes, then `last` words.
-template <class Fill>
-void WriteRow(Word* destination, const FastRowKernels& kernels, std::initializer_list<Word> first,
-              std::size_t cells, std::size_t words_per_cell, std::initializer_list<Word> last,
-              Fill fill) {
-  StreamedRow out(destination, kernels);
-  for (Word word : first)
-    out.Put(word);
-  for (std::size_t at = 0; at < cells; at += kChunkCells) {
-    const std::size_t count = std::min(kChunkCells, cells - at);
-    fill(out.Space(), at, count);
-    out.Advance(words_per_cell * count);
-  }
-  for (Word word : last)
-    out.Put(word);
-  out.Finish();
-}
-
-// Two-fold row of placed pixels: s[c], HalfMix(s[c], s[c + 1]); the last pixel twice.
-void PlainRow2x(Word* destination, const Word* s, std::size_t cells,
-                const FastRowKernels& kernels) {
-  WriteRow(destination, kernels, {}, cells, 2, {s[cells], s[cells]},
-           [&](Word* out, std::size_t at, std::size_t count) {
-             kernels.plain_cells_2x(out, s + at, count);
-           });
-}
-
-// Three-fold row of placed pixels: s[0], then s[c] and the ThirdMix pair of s[c] and s[c + 1]
-// for each cell, then the last pixel twice.
-void PlainRow3x(Word* destination, const Word* s, std::size_t cells,
-                const FastRowKernels& kernels) {
-  WriteRow(destination, kernels, {s[0]}, cells, 3, {s[cells], s[cells]},
-           [&](Word* out, std::size_t at, std::size_t count) {
-             kernels.plain_cells_3x(out, s + at, count);
-           });
-}
-
-// The two rows of blends between source rows s and t begin with their first blend twice and
-// end with the ThirdMix of the last column twice.
-struct BlendRowEnds {
-  Word upper_first, lower_first, upper_last, lower_last;
-
-  BlendRowEnds(const Word* s, const Word* t, std::size_t cells)
-      : BlendRowEnds(FastThirdMixPair(s[0], t[0]), FastThirdMixPair(s[cells], t[cells])) {}
-
- private:
-  BlendRowEnds(ThirdMixPair first, ThirdMixPair last)
-      : upper_first(first.nearer_first),
-        lower_first(first.nearer_second),
-        upper_last(last.nearer_first),
-        lower_last(last.nearer_second) {}
+// The words of a destination row that are not its cells' words: three-fold rows begin with a
+// copy of their first cell's first word (the left-hand column); every row ends with its
+// right-hand edge word twice.
+template <std::size_t kRows>
+struct RowEdges {
+  Word first[kRows];
+  Word last[kRows];
 };
 
-// Whole destination rows 2r and 2r + 1 of source rows r (s) and r + 1 (t), edge words included,
-// whose cells `cell_rows` fills (into a buffer, or streamed).
-template <class Cells>
-void PairRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells,
-                Cells cell_rows) {
-  cell_rows(even, odd, s, t, cells);
-  even[2 * cells] = even[2 * cells + 1] = s[cells];
-  odd[2 * cells] = odd[2 * cells + 1] = FastHalfMixWord(s[cells], t[cells]);
+// What the two factors differ in. kLeadWords: the words before a row's first cell, and the
+// destination rows above the first pair's rows (the three-fold top row and left-hand column).
+struct TwoFold {
+  static constexpr std::size_t kFactor = 2;
+  static constexpr std::size_t kLeadWords = 0;
+  using PairKernel = CellRows2xKernel;
+
+  // The set's kernels for a pair's rows (into a buffer, streamed) and for a placed row.
+  static constexpr PairKernel FastRowKernels::*kBuffering = &FastRowKernels::cell_rows_2x;
+  static constexpr PairKernel FastRowKernels::*kStreaming = &FastRowKernels::streamed_cell_rows_2x;
+  static constexpr PlainCellsKernel FastRowKernels::*kPlaced = &FastRowKernels::plain_cells_2x;
+  static void PairCells(PairKernel kernel, Word* const (&rows)[2], const Word* s, const Word* t,
+                        std::size_t count) {
+    kernel(rows[0], rows[1], s, t, count);
+  }
+  // Even row: the last source pixel; odd row: its HalfMix with the one below.
+  static RowEdges<2> PairEdges(const Word* s, const Word* t, std::size_t cells) {
+    return {{}, {s[cells], FastHalfMixWord(s[cells], t[cells])}};
+  }
+};
+
+struct ThreeFold {
+  static constexpr std::size_t kFactor = 3;
+  static constexpr std::size_t kLeadWords = 1;
+  using PairKernel = CellRows3xKernel;
+
+  // The set's kernels for a pair's rows (into a buffer, streamed) and for a placed row.
+  static constexpr PairKernel FastRowKernels::*kBuffering = &FastRowKernels::cell_rows_3x;
+  static constexpr PairKernel FastRowKernels::*kStreaming = &FastRowKernels::streamed_cell_rows_3x;
+  static constexpr PlainCellsKernel FastRowKernels::*kPlaced = &FastRowKernels::plain_cells_3x;
+  static void PairCells(PairKernel kernel, Word* const (&rows)[3], const Word* s, const Word* t,
+                        std::size_t count) {
+    kernel(rows[0], rows[1], rows[2], s, t, count);
+  }
+  // The placed row: the first and the last source pixel; the two rows of blends: the
+  // ThirdMix pairs of the first and of the last column.
+  static RowEdges<3> PairEdges(const Word* s, const Word* t, std::size_t cells) {
+    const ThirdMixPair first = FastThirdMixPair(s[0], t[0]);
+    const ThirdMixPair last = FastThirdMixPair(s[cells], t[cells]);
+    return {{s[0], first.nearer_first, first.nearer_second},
+            {s[cells], last.nearer_first, last.nearer_second}};
+  }
+};
+
+// Route: rows written where they lie, by whatever stores the kernel uses. `fill(rows, at,
+// count)` writes cells at to at + count - 1 at rows[k], which point at the rows' first cells.
+struct RowsWhereTheyLie {
+  template <class Factor, std::size_t kRows, class Fill>
+  void Write(Word* const (&rows)[kRows], const RowEdges<kRows>& edges, std::size_t cells,
+             Fill fill) const {
+    Word* cell_rows[kRows];
+    for (std::size_t k = 0; k < kRows; ++k) {
+      if constexpr (Factor::kLeadWords == 1)
+        rows[k][0] = edges.first[k];
+      cell_rows[k] = rows[k] + Factor::kLeadWords;
+    }
+    fill(cell_rows, 0, cells);
+    for (std::size_t k = 0; k < kRows; ++k) {
+      Word* const edge = cell_rows[k] + Factor::kFactor * cells;
+      edge[0] = edge[1] = edges.last[k];
+    }
+  }
+};
+
+// Route: rows sent on through streaming buffers, a chunk of cells at a time.
+struct RowsInStreamedChunks {
+  const FastRowKernels& kernels;
+
+  template <class Factor, std::size_t kRows, class Fill>
+  void Write(Word* const (&rows)[kRows], const RowEdges<kRows>& edges, std::size_t cells,
+             Fill fill) const {
+    Write<Factor>(rows, edges, cells, fill, std::make_index_sequence<kRows>());
+  }
+
+ private:
+  template <class Factor, std::size_t kRows, class Fill, std::size_t... k>
+  void Write(Word* const (&rows)[kRows], const RowEdges<kRows>& edges, std::size_t cells, Fill fill,
+             std::index_sequence<k...>) const {
+    std::array<StreamedRow, kRows> out{StreamedRow(rows[k], kernels)...};
+    if constexpr (Factor::kLeadWords == 1)
+      (out[k].Put(edges.first[k]), ...);
+    for (std::size_t at = 0; at < cells; at += kChunkCells) {
+      const std::size_t count = std::min(kChunkCells, cells - at);
+      Word* const space[kRows] = {out[k].Space()...};
+      fill(space, at, count);
+      (out[k].Advance(Factor::kFactor * count), ...);
+    }
+    (out[k].Put(edges.last[k]), ...);
+    (out[k].Put(edges.last[k]), ...);
+    (out[k].Finish(), ...);
+  }
+};
+
+// The destination rows of the pair of source rows s and t, cells from `kernel`.
+template <class Factor, class Route>
+void WritePairRows(const Route& route, typename Factor::PairKernel kernel,
+                   Word* const (&rows)[Factor::kFactor], const Word* s, const Word* t,
+                   std::size_t cells) {
+  route.template Write<Factor>(
+      rows, Factor::PairEdges(s, t, cells), cells,
+      [&](Word* const(&out)[Factor::kFactor], std::size_t at, std::size_t count) {
+        Factor::PairCells(kernel, out, s + at, t + at, count);
+      });
 }
 
-// Whole destination rows 3r + 1 to 3r + 3 of source rows r (s) and r + 1 (t).
-template <class Cells>
-void PairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
-                std::size_t cells, Cells cell_rows) {
-  const BlendRowEnds ends(s, t, cells);
-  placed[0] = s[0];
-  upper[0] = ends.upper_first;
-  lower[0] = ends.lower_first;
-  cell_rows(placed + 1, upper + 1, lower + 1, s, t, cells);
-  placed[3 * cells + 1] = placed[3 * cells + 2] = s[cells];
-  upper[3 * cells + 1] = upper[3 * cells + 2] = ends.upper_last;
-  lower[3 * cells + 1] = lower[3 * cells + 2] = ends.lower_last;
-}
-
-// A wide row pair's rows through streaming buffers, chunk by chunk.
-void ChunkedPairRows2x(Word* even, Word* odd, const Word* s, const Word* t, std::size_t cells,
-                       const FastRowKernels& kernels) {
-  StreamedRow even_out(even, kernels), odd_out(odd, kernels);
-  for (std::size_t at = 0; at < cells; at += kChunkCells) {
-    const std::size_t count = std::min(kChunkCells, cells - at);
-    kernels.cell_rows_2x(even_out.Space(), odd_out.Space(), s + at, t + at, count);
-    even_out.Advance(2 * count);
-    odd_out.Advance(2 * count);
-  }
-  const Word edge = FastHalfMixWord(s[cells], t[cells]);
-  even_out.Put(s[cells]);
-  even_out.Put(s[cells]);
-  odd_out.Put(edge);
-  odd_out.Put(edge);
-  even_out.Finish();
-  odd_out.Finish();
-}
-
-void ChunkedPairRows3x(Word* placed, Word* upper, Word* lower, const Word* s, const Word* t,
-                       std::size_t cells, const FastRowKernels& kernels) {
-  const BlendRowEnds ends(s, t, cells);
-  StreamedRow placed_out(placed, kernels), upper_out(upper, kernels), lower_out(lower, kernels);
-  placed_out.Put(s[0]);
-  upper_out.Put(ends.upper_first);
-  lower_out.Put(ends.lower_first);
-  for (std::size_t at = 0; at < cells; at += kChunkCells) {
-    const std::size_t count = std::min(kChunkCells, cells - at);
-    kernels.cell_rows_3x(placed_out.Space(), upper_out.Space(), lower_out.Space(), s + at, t + at,
-                         count);
-    placed_out.Advance(3 * count);
-    upper_out.Advance(3 * count);
-    lower_out.Advance(3 * count);
-  }
-  for (int twice = 0; twice < 2; ++twice) {
-    placed_out.Put(s[cells]);
-    upper_out.Put(ends.upper_last);
-    lower_out.Put(ends.lower_last);
-  }
-  placed_out.Finish();
-  upper_out.Finish();
-  lower_out.Finish();
+// A row of placed pixels alone (the three-fold top row, the bottom strip): as a pair's first
+// row, from source row s.
+template <class Factor, class Route>
+void WritePlacedRow(const Route& route, const FastRowKernels& kernels, Word* row, const Word* s,
+                    std::size_t cells) {
+  const PlainCellsKernel kernel = kernels.*Factor::kPlaced;
+  Word* const rows[1] = {row};
+  route.template Write<Factor>(rows, RowEdges<1>{{s[0]}, {s[cells]}}, cells,
+                               [&](Word* const(&out)[1], std::size_t at, std::size_t count) {
+                                 kernel(out[0], s + at, count);
+                               });
 }
 
 // Runs per thread: a thread that the system holds up (another program on its core) leaves
@@ -174,10 +186,6 @@ void SplitOverThreads(std::size_t pairs, unsigned threads, Run run) {
                    [&](std::size_t k) noexcept { run(pairs * k / runs, pairs * (k + 1) / runs); });
 }
 
-std::size_t PairCount(const SourcePlane& source) {
-  return source.height > 0 ? source.height - 1 : 0;
-}
-
 // The pair with the i-th lowest address: a plane whose row 1 lies above row 0 in memory (a
 // bottom-up picture's row 0 is its highest) is taken from its last pair back. The processors'
 // prefetchers follow ascending addresses far better than descending ones; a pass that reads
@@ -187,78 +195,160 @@ std::size_t PairInMemoryOrder(const Plane& plane, std::size_t pairs, std::size_t
   return plane.step <= 0 ? i : pairs - 1 - i;
 }
 
-// Narrow pictures: the destination's rows one after another in memory, and a row pair's rows
-// small enough for the streaming buffer.
-bool BuildsPairsInBuffer(const ExpansionPlanes& planes, unsigned factor) {
-  const DestinationPlane& destination = planes.destination;
-  const auto row_bytes = static_cast<std::ptrdiff_t>(destination.width * sizeof(Word));
-  return (destination.step == row_bytes || destination.step == -row_bytes) &&
-         factor * destination.width <= StreamedRow::kChunkWords;
-}
-
-// The pairs' destination rows, in the destination's memory order, each pair's `factor` rows
-// built side by side in the buffer as they lie in memory and streamed on as one run of words.
-// `build(rows, r)` fills rows[k] with destination row factor * r + 1 + k (3x) or 2r + k (2x).
-template <class Build>
-void BufferedPairs(const ExpansionPlanes& planes, const FastRowKernels& kernels, unsigned factor,
-                   std::size_t first_row, unsigned threads, Build build) {
-  const DestinationPlane& destination = planes.destination;
-  const std::size_t pairs = PairCount(planes.source), width = destination.width;
-  const bool ascending = destination.step <= 0;
-  SplitOverThreads(pairs, threads, [&](std::size_t begin, std::size_t end) noexcept {
-    if (begin == end)
-      return;
-    // The lowest address of the run's first pair's rows.
-    const std::size_t r = PairInMemoryOrder(destination, pairs, begin);
-    StreamedRow out(destination.Row(factor * r + first_row + (ascending ? 0 : factor - 1)),
-                    kernels);
-    for (std::size_t i = begin; i < end; ++i) {
-      Word* const base = out.Space();
-      Word* rows[3];
-      for (unsigned k = 0; k < factor; ++k)
-        rows[k] = base + (ascending ? k : factor - 1 - k) * width;
-      build(rows, PairInMemoryOrder(destination, pairs, i));
-      out.Advance(factor * width);
-    }
-    out.Finish();
-    StreamingDone();
-  });
-}
-
-// The pairs' destination rows written row by row, pairs in the source's memory order.
-template <class Pair>
-void DirectPairs(const SourcePlane& source, unsigned threads, Pair pair) {
-  const std::size_t pairs = PairCount(source);
-  SplitOverThreads(pairs, threads, [&](std::size_t begin, std::size_t end) noexcept {
-    for (std::size_t i = begin; i < end; ++i)
-      pair(PairInMemoryOrder(source, pairs, i));
-    StreamingDone();
-  });
-}
-
 // Destinations of this size or less stay in the caches: streaming stores would only send them
 // away, and the fence that ends streaming costs more than such a picture's arithmetic. Their
 // rows are written in place with plain stores.
 constexpr std::size_t kCachedBytes = std::size_t{256} << 10;
 
-void CachedPlainRow2x(Word* destination, const Word* s, std::size_t cells,
-                      const FastRowKernels& kernels) {
-  kernels.plain_cells_2x(destination, s, cells);
-  destination[2 * cells] = destination[2 * cells + 1] = s[cells];
-}
-
-void CachedPlainRow3x(Word* destination, const Word* s, std::size_t cells,
-                      const FastRowKernels& kernels) {
-  destination[0] = s[0];
-  kernels.plain_cells_3x(destination + 1, s, cells);
-  destination[3 * cells + 1] = destination[3 * cells + 2] = s[cells];
-}
-
 // Below this much destination per thread, waking another thread costs more than it saves.
 constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
 
-std::size_t DestinationBytes(const ExpansionPlanes& planes) {
-  return planes.destination.width * planes.destination.height * sizeof(Word);
+std::size_t DestinationBytes(const DestinationPlane& destination) {
+  return destination.width * destination.height * sizeof(Word);
+}
+
+// One band's pass: the pairs of its source rows, and the lone rows of placed pixels where the
+// band begins or ends the picture.
+template <class Factor>
+class BandPass {
+ public:
+  static constexpr std::size_t kFactor = Factor::kFactor;
+
+  BandPass(const ExpansionBand& band, const FastRowKernels& kernels, const PassOptions& options)
+      : band_(band),
+        kernels_(kernels),
+        threads_(options.threads),
+        in_place_(options.small_in_place && DestinationBytes(band.destination) <= kCachedBytes),
+        cells_(band.source.width - 1),
+        pairs_(std::min(band.last, band.height - 1) - std::min(band.first, band.height - 1)),
+        top_(band.first == 0 ? Factor::kLeadWords : 0) {}
+
+  void Run() const {
+    const SourcePlane& source = band_.source;
+    if (top_ != 0)
+      PlacedRow(top_ - 1, source.Row(0));  // the three-fold top row, a copy of row 1
+    if (in_place_)
+      PairsRowByRow(RowsWhereTheyLie{}, kernels_.*Factor::kBuffering, 1);
+    else if (BuildsPairsInBuffer())
+      PairsInBuffer();
+    else if (kernels_.*Factor::kStreaming)
+      PairsRowByRow(RowsWhereTheyLie{}, kernels_.*Factor::kStreaming, threads_);
+    else
+      PairsRowByRow(RowsInStreamedChunks{kernels_}, kernels_.*Factor::kBuffering, threads_);
+    if (band_.last == band_.height) {  // the bottom strip: the last source row, twice
+      const Word* last = source.Row(pairs_);
+      PlacedRow(PairRow(pairs_, 0), last);
+      PlacedRow(PairRow(pairs_, 1), last);
+    }
+    if (!in_place_)
+      StreamingDone();
+  }
+
+ private:
+  // The band's destination row k of pair i (source rows i and i + 1 of the band).
+  std::size_t PairRow(std::size_t i, std::size_t k) const { return top_ + kFactor * i + k; }
+
+  void PlacedRow(std::size_t row, const Word* s) const {
+    Word* const out = band_.destination.Row(row);
+    if (in_place_)
+      WritePlacedRow<Factor>(RowsWhereTheyLie{}, kernels_, out, s, cells_);
+    else
+      WritePlacedRow<Factor>(RowsInStreamedChunks{kernels_}, kernels_, out, s, cells_);
+  }
+
+  // Each pair's rows where they lie in the destination, pairs in the source's memory order.
+  template <class Route>
+  void PairsRowByRow(const Route& route, typename Factor::PairKernel kernel,
+                     unsigned threads) const {
+    const SourcePlane& source = band_.source;
+    const DestinationPlane& destination = band_.destination;
+    SplitOverThreads(pairs_, threads, [&](std::size_t begin, std::size_t end) noexcept {
+      for (std::size_t n = begin; n < end; ++n) {
+        const std::size_t i = PairInMemoryOrder(source, pairs_, n);
+        Word* rows[kFactor];
+        for (std::size_t k = 0; k < kFactor; ++k)
+          rows[k] = destination.Row(PairRow(i, k));
+        WritePairRows<Factor>(route, kernel, rows, source.Row(i), source.Row(i + 1), cells_);
+      }
+      StreamingDone();
+    });
+  }
+
+  // Narrow pictures: the destination's rows one after another in memory, and a row pair's
+  // rows small enough for the streaming buffer.
+  bool BuildsPairsInBuffer() const {
+    const DestinationPlane& destination = band_.destination;
+    const auto row_bytes = static_cast<std::ptrdiff_t>(destination.width * sizeof(Word));
+    return (destination.step == row_bytes || destination.step == -row_bytes) &&
+           kFactor * destination.width <= StreamedRow::kChunkWords;
+  }
+
+  // The pairs' destination rows, in the destination's memory order, each pair's rows built
+  // side by side in the buffer as they lie in memory and streamed on as one run of words.
+  void PairsInBuffer() const {
+    const SourcePlane& source = band_.source;
+    const DestinationPlane& destination = band_.destination;
+    const std::size_t width = destination.width;
+    const bool ascending = destination.step <= 0;
+    const typename Factor::PairKernel kernel = kernels_.*Factor::kBuffering;
+    SplitOverThreads(pairs_, threads_, [&](std::size_t begin, std::size_t end) noexcept {
+      if (begin == end)
+        return;
+      // The lowest address of the run's first pair's rows.
+      const std::size_t first = PairInMemoryOrder(destination, pairs_, begin);
+      StreamedRow out(destination.Row(PairRow(first, ascending ? 0 : kFactor - 1)), kernels_);
+      for (std::size_t n = begin; n < end; ++n) {
+        const std::size_t i = PairInMemoryOrder(destination, pairs_, n);
+        Word* const base = out.Space();
+        Word* rows[kFactor];
+        for (std::size_t k = 0; k < kFactor; ++k)
+          rows[k] = base + (ascending ? k : kFactor - 1 - k) * width;
+        WritePairRows<Factor>(RowsWhereTheyLie{}, kernel, rows, source.Row(i), source.Row(i + 1),
+                              cells_);
+        out.Advance(kFactor * width);
+      }
+      out.Finish();
+      StreamingDone();
+    });
+  }
+
+  const ExpansionBand& band_;
+  const FastRowKernels& kernels_;
+  const unsigned threads_;
+  const bool in_place_;
+  const std::size_t cells_;  // cells per row: source width - 1
+  const std::size_t pairs_;  // pairs of source rows in the band
+  const std::size_t top_;    // destination rows before the first pair's (the top row copy)
+};
+
+template <class Factor>
+void CheckBand(const ExpansionBand& band) {
+  const std::size_t factor = Factor::kFactor;
+  const auto fail = [](const std::string& what) {
+    throw EInvalidArgument("Band of source rows: " + what);
+  };
+  if (band.height < 2 || band.source.width < 2)
+    fail("the picture is less than 2 pixels wide or high");
+  if (band.first >= band.last || band.last > band.height)
+    fail("rows " + std::to_string(band.first) + " to " + std::to_string(band.last) +
+         " are no band of a picture " + std::to_string(band.height) + " rows high");
+  const std::size_t source_rows = band.last - band.first + (band.last < band.height ? 1 : 0);
+  const DestinationRows rows = BandDestinationRows(factor, band.first, band.last, band.height);
+  if (band.source.height != source_rows || band.destination.height != rows.last - rows.first ||
+      band.destination.width != factor * band.source.width)
+    fail("the source or destination rows do not match the band");
+}
+
+PassOptions OptionsFor(const DestinationPlane& destination) {
+  return PublicPassOptions(DestinationBytes(destination));
+}
+
+ExpansionBand WholePicture(const ExpansionPlanes& planes) {
+  return {.source = planes.source,
+          .destination = planes.destination,
+          .first = 0,
+          .last = planes.source.height,
+          .height = planes.source.height};
 }
 
 }  // namespace
@@ -273,86 +363,49 @@ PassOptions PublicPassOptions(std::size_t bytes) {
   return {.threads = threads, .small_in_place = true};
 }
 
+DestinationRows BandDestinationRows(unsigned factor, std::size_t first, std::size_t last,
+                                    std::size_t height) {
+  // Pair r makes rows factor * r + lead to factor * r + lead + factor - 1; the first band also
+  // makes the rows above pair 0's, the last one the bottom strip below the last pair's.
+  const std::size_t lead = factor == 3 ? 1 : 0;
+  return {first == 0 ? 0 : factor * first + lead,
+          last == height ? factor * height : factor * last + lead};
+}
+
+void FastExpandBand2xWith(const ExpansionBand& band, const FastRowKernels& kernels,
+                          const PassOptions& options) {
+  BandPass<TwoFold>(band, kernels, options).Run();
+}
+
+void FastExpandBand3xWith(const ExpansionBand& band, const FastRowKernels& kernels,
+                          const PassOptions& options) {
+  BandPass<ThreeFold>(band, kernels, options).Run();
+}
+
+void ExpandBand2x(const ExpansionBand& band) {
+  CheckBand<TwoFold>(band);
+  FastExpandBand2xWith(band, ChosenRowKernels(), OptionsFor(band.destination));
+}
+
+void ExpandBand3x(const ExpansionBand& band) {
+  CheckBand<ThreeFold>(band);
+  FastExpandBand3xWith(band, ChosenRowKernels(), OptionsFor(band.destination));
+}
+
 void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
                             const PassOptions& options) {
-  const unsigned threads = options.threads;
-  const SourcePlane& source = planes.source;
-  const DestinationPlane& destination = planes.destination;
-  const std::size_t height = source.height, cells = source.width - 1;
-
-  if (options.small_in_place && DestinationBytes(planes) <= kCachedBytes) {
-    for (std::size_t r = 0; r + 1 < height; ++r)
-      PairRows2x(destination.Row(2 * r), destination.Row(2 * r + 1), source.Row(r),
-                 source.Row(r + 1), cells, kernels.cell_rows_2x);
-    CachedPlainRow2x(destination.Row(2 * height - 2), source.Row(height - 1), cells, kernels);
-    CachedPlainRow2x(destination.Row(2 * height - 1), source.Row(height - 1), cells, kernels);
-    return;
-  }
-  if (BuildsPairsInBuffer(planes, 2)) {
-    BufferedPairs(planes, kernels, 2, 0, threads, [&](Word* const* rows, std::size_t r) {
-      PairRows2x(rows[0], rows[1], source.Row(r), source.Row(r + 1), cells, kernels.cell_rows_2x);
-    });
-  } else {
-    DirectPairs(source, threads, [&](std::size_t r) {
-      Word* const even = destination.Row(2 * r);
-      Word* const odd = destination.Row(2 * r + 1);
-      const Word *s = source.Row(r), *t = source.Row(r + 1);
-      if (kernels.streamed_cell_rows_2x)
-        PairRows2x(even, odd, s, t, cells, kernels.streamed_cell_rows_2x);
-      else
-        ChunkedPairRows2x(even, odd, s, t, cells, kernels);
-    });
-  }
-  const Word* last = source.Row(height - 1);
-  PlainRow2x(destination.Row(2 * height - 2), last, cells, kernels);
-  PlainRow2x(destination.Row(2 * height - 1), last, cells, kernels);
-  StreamingDone();
+  FastExpandBand2xWith(WholePicture(planes), kernels, options);
 }
 
 void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
                             const PassOptions& options) {
-  const unsigned threads = options.threads;
-  const SourcePlane& source = planes.source;
-  const DestinationPlane& destination = planes.destination;
-  const std::size_t height = source.height, cells = source.width - 1;
-
-  if (options.small_in_place && DestinationBytes(planes) <= kCachedBytes) {
-    CachedPlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
-    for (std::size_t r = 0; r + 1 < height; ++r)
-      PairRows3x(destination.Row(3 * r + 1), destination.Row(3 * r + 2), destination.Row(3 * r + 3),
-                 source.Row(r), source.Row(r + 1), cells, kernels.cell_rows_3x);
-    CachedPlainRow3x(destination.Row(3 * height - 2), source.Row(height - 1), cells, kernels);
-    CachedPlainRow3x(destination.Row(3 * height - 1), source.Row(height - 1), cells, kernels);
-    return;
-  }
-  PlainRow3x(destination.Row(0), source.Row(0), cells, kernels);
-  if (BuildsPairsInBuffer(planes, 3)) {
-    BufferedPairs(planes, kernels, 3, 1, threads, [&](Word* const* rows, std::size_t r) {
-      PairRows3x(rows[0], rows[1], rows[2], source.Row(r), source.Row(r + 1), cells,
-                 kernels.cell_rows_3x);
-    });
-  } else {
-    DirectPairs(source, threads, [&](std::size_t r) {
-      Word* const placed = destination.Row(3 * r + 1);
-      Word* const upper = destination.Row(3 * r + 2);
-      Word* const lower = destination.Row(3 * r + 3);
-      const Word *s = source.Row(r), *t = source.Row(r + 1);
-      if (kernels.streamed_cell_rows_3x)
-        PairRows3x(placed, upper, lower, s, t, cells, kernels.streamed_cell_rows_3x);
-      else
-        ChunkedPairRows3x(placed, upper, lower, s, t, cells, kernels);
-    });
-  }
-  const Word* last = source.Row(height - 1);
-  PlainRow3x(destination.Row(3 * height - 2), last, cells, kernels);
-  PlainRow3x(destination.Row(3 * height - 1), last, cells, kernels);
-  StreamingDone();
+  FastExpandBand3xWith(WholePicture(planes), kernels, options);
 }
 
 void FastExpand2xPasses(const ExpansionPlanes& planes) {
-  FastExpand2xPassesWith(planes, ChosenRowKernels(), PublicPassOptions(DestinationBytes(planes)));
+  FastExpand2xPassesWith(planes, ChosenRowKernels(), OptionsFor(planes.destination));
 }
 
 void FastExpand3xPasses(const ExpansionPlanes& planes) {
-  FastExpand3xPassesWith(planes, ChosenRowKernels(), PublicPassOptions(DestinationBytes(planes)));
+  FastExpand3xPassesWith(planes, ChosenRowKernels(), OptionsFor(planes.destination));
 }

@@ -49,6 +49,7 @@ const FastRowKernels& Avx512RowKernels();
 const FastRowKernels& Avx512VbmiRowKernels();
 
 struct ExpansionPlanes;
+struct ExpansionBand;
 // How a pass runs: on `threads` threads (1: the calling thread alone), and whether a picture
 // small enough to stay in the caches is written in place with plain stores (else it goes the
 // way of large pictures, whatever its size).
@@ -61,5 +62,11 @@ void FastExpand2xPassesWith(const ExpansionPlanes& planes, const FastRowKernels&
                             const PassOptions& options);
 void FastExpand3xPassesWith(const ExpansionPlanes& planes, const FastRowKernels& kernels,
                             const PassOptions& options);
+// The same over a band of source rows (engine/expansion_bands.h), unchecked; the whole-picture
+// passes are the band of all rows.
+void FastExpandBand2xWith(const ExpansionBand& band, const FastRowKernels& kernels,
+                          const PassOptions& options);
+void FastExpandBand3xWith(const ExpansionBand& band, const FastRowKernels& kernels,
+                          const PassOptions& options);
 // The options of the public passes for a destination of `bytes` bytes.
 PassOptions PublicPassOptions(std::size_t bytes);

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/expansion_unit.h"
+#include "engine/fast_channel_blends.h"
 #include "engine/fast_passes.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/fast_streamed_row.h"
-#include "engine/fast_word_blends.h"
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
 #include "engine/plane_access.h"
@@ -149,10 +149,42 @@ INSTANTIATE_TEST_SUITE_P(FactorsAndSets, FastPassesTest,
                                   SetName(std::get<1>(info.param));
                          });
 
+// The cells' words of the kernels as the straightforward routines compute them.
+void ExpectedPlainCells2x(std::uint32_t* out, const std::uint32_t* s, std::size_t count) {
+  for (std::size_t c = 0; c < count; ++c) {
+    out[2 * c] = s[c];
+    HalfMix(out[2 * c + 1], s[c], s[c + 1]);
+  }
+}
+
+void ExpectedBlendCells2x(std::uint32_t* out, const std::uint32_t* s, const std::uint32_t* t,
+                          std::size_t count) {
+  for (std::size_t c = 0; c < count; ++c) {
+    PixelWord block[3];
+    Cell2x(block, s[c], s[c + 1], t[c], t[c + 1]);
+    out[2 * c] = block[1];
+    out[2 * c + 1] = block[2];
+  }
+}
+
+void ExpectedCellRows3x(std::uint32_t* placed, std::uint32_t* upper, std::uint32_t* lower,
+                        const std::uint32_t* s, const std::uint32_t* t, std::size_t count) {
+  for (std::size_t c = 0; c < count; ++c) {
+    PixelWord block[8];
+    Cell3x(block, s[c], s[c + 1], t[c], t[c + 1]);
+    const PixelWord rows[3][3] = {
+        {s[c], block[0], block[1]}, {block[2], block[3], block[4]}, {block[5], block[6], block[7]}};
+    std::uint32_t* const out[3] = {placed, upper, lower};
+    for (int row = 0; row < 3; ++row)
+      if (out[row] != nullptr)
+        std::copy_n(rows[row], 3, out[row] + 3 * c);
+  }
+}
+
 // Each kernel of a set on its own, its output starting at every word offset within a 64-byte
-// line and for cell counts around the vector lengths: the words equal the word-by-word forms,
-// and nothing outside the cells' words is touched. Every set has every kernel but the streamed
-// ones, so that every pass has what it needs.
+// line and for cell counts around the vector lengths: the words equal the straightforward
+// routines', and nothing outside the cells' words is touched. Every set has every kernel but the
+// streamed ones, so that every pass has what it needs.
 class FastRowKernelsTest : public ::testing::TestWithParam<KernelSet> {};
 
 TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
@@ -185,11 +217,11 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
               expected[row][i] = actual[row][i] = kGuard;
         };
         reset();
-        PlainCells2xTail(expected[0] + offset, s, 0, count);
+        ExpectedPlainCells2x(expected[0] + offset, s, count);
         kernels.plain_cells_2x(actual[0] + offset, s, count);
         check("plain 2x");
         reset();
-        PlainCells3xTail(expected[0] + offset, s, 0, count);
+        ExpectedCellRows3x(expected[0] + offset, nullptr, nullptr, s, s, count);
         kernels.plain_cells_3x(actual[0] + offset, s, count);
         check("plain 3x");
         for (auto [cell_rows, kernel] : {std::pair{kernels.cell_rows_2x, "cell rows 2x"},
@@ -197,8 +229,8 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
           if (!cell_rows)
             continue;
           reset();
-          PlainCells2xTail(expected[0] + offset, s, 0, count);
-          BlendCells2xTail(expected[1] + offset, s, t, 0, count);
+          ExpectedPlainCells2x(expected[0] + offset, s, count);
+          ExpectedBlendCells2x(expected[1] + offset, s, t, count);
           cell_rows(actual[0] + offset, actual[1] + offset, s, t, count);
           check(kernel);
         }
@@ -211,8 +243,8 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
           reset();
           std::fill(std::begin(placed_expected), std::end(placed_expected), kGuard);
           std::fill(std::begin(placed_actual), std::end(placed_actual), kGuard);
-          PlainCells3xTail(placed_expected + offset, s, 0, count);
-          BlendCells3xTail(expected[0] + offset, expected[1] + offset, s, t, 0, count);
+          ExpectedCellRows3x(placed_expected + offset, expected[0] + offset, expected[1] + offset,
+                             s, t, count);
           cell_rows(placed_actual + offset, actual[0] + offset, actual[1] + offset, s, t, count);
           check(kernel);
           for (std::size_t i = 0; i < std::size(placed_actual); ++i)
@@ -358,7 +390,6 @@ TEST(FastThreeFoldBlends, TwoWeightBlendEqualsExtendedPrecisionForEveryInput) {
       PixelWord pair[2];
       ThirdMix(pair, a, b);
       ASSERT_EQ(static_cast<unsigned>(FastTwoWeight(a, b)), pair[0] & 0xFF) << a << ", " << b;
-      ASSERT_EQ(FastThirdMixWord(a, b), pair[0]);
       // Both words at once, each channel with other values, the top bytes set.
       const std::uint32_t first = 0xFF000000u | a << 16 | b << 8 | a;
       const std::uint32_t second = 0x80000000u | b << 16 | a << 8 | b;
@@ -366,7 +397,22 @@ TEST(FastThreeFoldBlends, TwoWeightBlendEqualsExtendedPrecisionForEveryInput) {
       const ThirdMixPair both = FastThirdMixPair(first, second);
       ASSERT_EQ(both.nearer_first, pair[0]) << a << ", " << b;
       ASSERT_EQ(both.nearer_second, pair[1]) << a << ", " << b;
+      PixelWord half;
+      HalfMix(half, first, second);
+      ASSERT_EQ(FastHalfMixWord(first, second), half) << a << ", " << b;
     }
+}
+
+// The fast four-weight blend of each channel of four words.
+std::uint32_t FastFourWeightWord(std::uint32_t nearest, std::uint32_t upper_adjacent,
+                                 std::uint32_t lower_adjacent, std::uint32_t farthest) {
+  std::uint32_t word = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    word |= static_cast<std::uint32_t>(
+                FastFourWeight(ChannelAt(nearest, shift), ChannelAt(upper_adjacent, shift),
+                               ChannelAt(lower_adjacent, shift), ChannelAt(farthest, shift)))
+            << shift;
+  return word;
 }
 
 void ExpectFourWeightWordsMatch(const unsigned quads[3][4]) {
