@@ -37,7 +37,7 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
       CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), request.factor),
                       CheckedScaledSide(static_cast<int>(height), request.factor));
     });
-    if (!LoadPictureFile(source, request.input, BatchPictureFileKindOf(request.input)))
+    if (!LoadPictureFile(source, request.input, PictureFileKindOf(request.input)))
       throw UnsupportedFileTypeError(request.input);
   }
 

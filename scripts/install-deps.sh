@@ -13,12 +13,13 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libpng-dev libisal-dev zlib1g-dev
+  qt6-base-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libisal-dev zlib1g-dev
   fonts-liberation2
 )
 test_packages=(
   libgtest-dev libgmock-dev
   desktop-file-utils parallel util-linux mount imagemagick
+  webp libjpeg-turbo-progs
   clang libclang-rt-14-dev libomp-dev
   locales
 )
