@@ -105,7 +105,7 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
     if (oldest.error) {
       all_done = false;
       std::fprintf(stderr, "bitmap-expand: %s: %s\n", EscapedName(oldest.input).c_str(),
-                   ErrorText(oldest.error).c_str());
+                   EscapedName(ErrorText(oldest.error)).c_str());
     } else {
       WriteStandardOutput(oldest.time_text + "\t" + EscapedName(oldest.input) + "\n");
     }
