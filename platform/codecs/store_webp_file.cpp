@@ -3,11 +3,17 @@
 #include <exception>
 #include <string>
 
+#include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/replacing_file.h"
 #include "platform/core/exception.h"
 
 namespace {
+
+// libwebp's working memory beside the picture, in copies of it, as measured on a 2100 × 2100
+// picture (peaks of about 5.7 for lossless, 1.5 for lossy, with the copy handed over).
+constexpr std::size_t kLosslessEncoderCopies = 6;
+constexpr std::size_t kLossyEncoderCopies = 2;
 
 struct Output {
   ReplacingFile* file;
@@ -39,6 +45,11 @@ struct PictureCopy {
 
 void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional<int> quality) {
   CheckStorableAs(PictureFileKind::WebP, bitmap.Width(), bitmap.Height());
+  // Checked first, so that a picture whose encoding would not fit is "Out of memory" rather
+  // than the system's out-of-memory killer.
+  const std::size_t bytes =
+      static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height()) * 4;
+  CheckMemoryBudget((quality ? kLossyEncoderCopies : kLosslessEncoderCopies) * bytes, bytes);
   WebPConfig config;
   if (!WebPConfigInit(&config))
     throw EWebP("WebP error: the library does not match its header");

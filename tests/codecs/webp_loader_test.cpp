@@ -154,3 +154,17 @@ TEST_F(PixelBudget, AHeaderClaimingMoreThanTheBudgetIsOutOfMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PixelBudget, AWebPStoreWhoseEncoderWouldNotFitIsOutOfMemoryAndWritesNothing) {
+  ScratchFolder folder;
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf32bit);
+  bitmap.SetSize(500, 500);  // 1 MB: six copies beside it pass the budget of 6 MB, two do not
+  EXPECT_THROW(StorePictureFile(bitmap, folder.File("big.webp")), EOutOfMemory);
+  EXPECT_NO_THROW(StorePictureFile(bitmap, folder.File("lossy.webp"), StoreOptions{80}));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"lossy.webp"});
+}
+
+}  // namespace
