@@ -181,9 +181,13 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
   if (!SourceBitmap)
     CreateSourceBitmap();
   ImageLoaded = false;
-  // By the name's extension: the JPEG, BMP or PNG reader, then 32 bits per pixel; any
-  // other name reads nothing. An error ends the handler here with ImageLoaded false.
+  // By the name's extension: the JPEG, BMP, PNG or WebP reader, then 32 bits per pixel. An
+  // error ends the handler here with ImageLoaded false; so does a name of another kind,
+  // which reads nothing but is not passed over without a word.
   ImageLoaded = LoadPictureFile(*SourceBitmap, FileName);
+  if (!ImageLoaded)
+    throw EFOpenError("Cannot open file \"" + FileName + "\". The window reads " +
+                      kPictureFileNames + " files");
   if (ImageLoaded) {
     msglabel->SetCaption("loaded: " + ExtractFileName(FileName));
     ClearPaintBox(PaintBox1);
@@ -204,9 +208,9 @@ void TForm1::BitBtn2Click(TObject*) {
   if (!SaveDialog1->Execute())
     return;
   const BusyCursor busy;
-  // A name ending in ".png" gets a PNG file, every other one the BMP file.
+  // The form the name says (a bare one gets ".bmp"); another extension writes nothing.
   StorePictureFile(*ResultBitmap, SaveDialog1->FileName);
-  msglabel->SetCaption("saved: " + ExtractFileName(SaveDialog1->FileName));
+  msglabel->SetCaption("saved: " + ExtractFileName(StoredFileName(SaveDialog1->FileName)));
 }
 
 namespace {

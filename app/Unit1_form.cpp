@@ -219,11 +219,14 @@ const TFormDescription& Form1Description() {
             {"Font", Arial(-13, fsRegular, clWindowText)},
             {"ParentFont", false},
             {"TabOrder", 9}}},
-          {"TOpenDialog", "OpenDialog1", {{"Filter", std::string("images|*.bmp;*.jpg;*.png")}}},
+          {"TOpenDialog",
+           "OpenDialog1",
+           {{"Filter", std::string("images|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.webp")}}},
           {"TSaveDialog",
            "SaveDialog1",
            {{"DefaultExt", std::string("bmp")},
-            {"Filter", std::string("bitmap|*.bmp|PNG image|*.png")}}},
+            {"Filter", std::string("bitmap|*.bmp|PNG image|*.png|JPEG image|*.jpg;*.jpeg;*.jpe|"
+                                   "WebP image|*.webp")}}},
           {"Tqox7Timer", "xtimer", {}},
       },
   };

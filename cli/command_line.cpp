@@ -12,14 +12,26 @@ CommandLine UsageError(const std::string& what) {
   return line;
 }
 
-// A whole decimal number from 1 to 1,000,000, or nothing.
-std::optional<int> RepeatCount(const std::string& text) {
+// A whole decimal number from 1 to `most`, or nothing.
+std::optional<int> WholeNumber(const std::string& text, int most) {
   int count = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, count);
-  if (error != std::errc() || stop != end || count < 1 || count > 1'000'000)
+  if (error != std::errc() || stop != end || count < 1 || count > most)
     return std::nullopt;
   return count;
+}
+
+std::optional<PictureFileKind> FormatNamed(const std::string& name) {
+  if (name == "bmp")
+    return PictureFileKind::Bmp;
+  if (name == "png")
+    return PictureFileKind::Png;
+  if (name == "jpg" || name == "jpeg")
+    return PictureFileKind::Jpeg;
+  if (name == "webp")
+    return PictureFileKind::WebP;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -43,6 +55,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.kind = CommandLine::Kind::Help;
       return line;
     }
+    if (argument == "--version") {
+      line.kind = CommandLine::Kind::Version;
+      return line;
+    }
     // --name VALUE or --name=VALUE for the options that take a value.
     std::string name = argument;
     std::optional<std::string> value;
@@ -50,7 +66,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
-    if (name != "--factor" && name != "--repeat" && name != "--output-dir")
+    if (name != "--factor" && name != "--repeat" && name != "--output-dir" && name != "--format" &&
+        name != "--quality")
       return UsageError("unknown option " + argument);
     if (!value) {
       if (i + 1 == arguments.size())
@@ -62,10 +79,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return UsageError("the factor must be 2 or 3");
       line.request.factor = *value == "2" ? 2 : 3;
     } else if (name == "--repeat") {
-      const std::optional<int> count = RepeatCount(*value);
+      const std::optional<int> count = WholeNumber(*value, 1'000'000);
       if (!count)
         return UsageError("the repeat count must be a whole number from 1 to 1000000");
       line.request.repeat = *count;
+    } else if (name == "--format") {
+      const std::optional<PictureFileKind> format = FormatNamed(*value);
+      if (!format)
+        return UsageError("the format must be bmp, png, jpg or webp");
+      line.request.format = *format;
+    } else if (name == "--quality") {
+      const std::optional<int> quality = WholeNumber(*value, 100);
+      if (!quality)
+        return UsageError("the quality must be a whole number from 1 to 100");
+      line.request.store.quality = *quality;
     } else {
       if (value->empty())
         return UsageError("--output-dir needs a folder");
@@ -76,6 +103,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (has_output_dir) {
     if (files.empty())
       return UsageError("give at least one INPUT with --output-dir");
+    for (const std::string& input : files) {
+      if (input == kStandardStream)
+        return UsageError("- (standard input) needs the form INPUT OUTPUT");
+    }
     line.kind = CommandLine::Kind::ExpandMany;
     line.inputs = std::move(files);
     return line;
@@ -89,19 +120,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "usage: bitmap-expand [--factor 2|3] [--repeat N] INPUT OUTPUT\n"
-         "       bitmap-expand [--factor 2|3] [--repeat N] --output-dir DIR INPUT...\n"
-         "       bitmap-expand --help\n";
+  return "usage: bitmap-expand [--factor 2|3] [--repeat N] [--format F] [--quality N] INPUT "
+         "OUTPUT\n"
+         "       bitmap-expand [--factor 2|3] [--repeat N] [--format F] [--quality N]\n"
+         "                     --output-dir DIR INPUT...\n"
+         "       bitmap-expand --help | --version\n";
 }
 
 std::string HelpText() {
   return UsageText() +
-         "Enlarges the picture INPUT (.bmp, .jpg, .jpeg, .jpe or .png) two-fold (the default)\n"
-         "or three-fold, stores the result as OUTPUT (an 8-bit RGB PNG file for a name ending\n"
-         "in .png, else a 32-bit BMP file) and prints the enlargement's time in microseconds.\n"
-         "With --output-dir, enlarges each INPUT into DIR/NAME.bmp (NAME: the input's file\n"
-         "name without its extension) and prints one line per file: the time, a tab, the\n"
-         "input's path. A file that fails gets one error line and the others go on.\n"
+         "Enlarges the picture INPUT (.bmp, .jpg, .jpeg, .jpe, .png or .webp) two-fold (the\n"
+         "default) or three-fold, stores the result as OUTPUT in the format its name says\n"
+         "(.bmp a 32-bit BMP file, .png an 8-bit RGB PNG, .jpg/.jpeg/.jpe JPEG, .webp WebP; a\n"
+         "name without extension gets .bmp, any other is refused) and prints the\n"
+         "enlargement's time in microseconds. Transparency is composited over white.\n"
+         "An OUTPUT that is INPUT (through any name or link) is refused before any work.\n"
+         "- as INPUT reads standard input (the kind by its first bytes); - as OUTPUT writes\n"
+         "standard output in --format, and the time then goes to standard error.\n"
+         "With --output-dir, enlarges each INPUT into DIR/NAME.EXT (NAME: the input's file\n"
+         "name without its extension, EXT: --format's) and prints one line per file: the\n"
+         "time, a tab, the input's path, its control characters escaped as ls -b does\n"
+         "(\\t, \\n, \\r, \\\\, others as \\ and three octal digits). A file that\n"
+         "fails gets one error line and the others go on.\n"
+         "--format bmp|png|jpg|webp: the format of - and --output-dir's files (bmp).\n"
+         "--quality N (1 to 100): JPEG's quality (90 without it); makes WebP lossy (lossless\n"
+         "without it).\n"
          "With --repeat N, enlarges N times and prints the best time, a space, the median.\n"
          "Exit status: 0 done, 1 a file or the output failed, 2 a usage error.\n";
+}
+
+std::string VersionText() {
+  return "bitmap-expand " BITMAP_EXPANSION_VERSION "\n";
 }

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "cli/error_text.h"
+#include "cli/escaped_name.h"
 #include "cli/progress_line.h"
+#include "cli/same_file.h"
 #include "cli/standard_output.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/runtime/file_name_parts.h"
@@ -50,16 +52,36 @@ struct InFlight {
 
 }  // namespace
 
-std::string OutputPathFor(const std::string& output_dir, const std::string& input) {
+const char* ExtensionOf(PictureFileKind format) {
+  switch (format) {
+    case PictureFileKind::Png:
+      return ".png";
+    case PictureFileKind::Jpeg:
+      return ".jpg";
+    case PictureFileKind::WebP:
+      return ".webp";
+    case PictureFileKind::Bmp:
+    case PictureFileKind::Unsupported:
+      break;
+  }
+  return ".bmp";
+}
+
+std::string OutputPathFor(const std::string& output_dir, const std::string& input,
+                          PictureFileKind format) {
   const std::string name = ExtractFileName(input);
   const std::string stem = name.substr(0, name.size() - ExtractFileExt(name).size());
-  return (fs::path(output_dir) / (stem + ".bmp")).string();
+  return (fs::path(output_dir) / (stem + ExtensionOf(format))).string();
 }
 
 bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
   std::set<std::string> input_keys;
-  for (const std::string& input : line.inputs)
+  std::set<FileIdentity> input_files;  // hard links share these, not their names
+  for (const std::string& input : line.inputs) {
     input_keys.insert(FileKey(input));
+    if (const std::optional<FileIdentity> identity = IdentityOf(input))
+      input_files.insert(*identity);
+  }
   std::map<std::string, std::string> earlier_outputs;  // output key -> the input it came from
 
   ProgressLine progress(stderr, isatty(STDERR_FILENO) == 1, static_cast<int>(line.inputs.size()));
@@ -82,10 +104,10 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
     progress.Remove();
     if (oldest.error) {
       all_done = false;
-      std::fprintf(stderr, "bitmap-expand: %s: %s\n", oldest.input.c_str(),
-                   ErrorText(oldest.error).c_str());
+      std::fprintf(stderr, "bitmap-expand: %s: %s\n", EscapedName(oldest.input).c_str(),
+                   EscapedName(ErrorText(oldest.error)).c_str());
     } else {
-      WriteStandardOutput(oldest.time_text + "\t" + oldest.input + "\n");
+      WriteStandardOutput(oldest.time_text + "\t" + EscapedName(oldest.input) + "\n");
     }
     progress.Show(++done);
   };
@@ -93,12 +115,13 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
   for (const std::string& input : line.inputs) {
     ExpandRequest request = line.request;
     request.input = input;
-    request.output = OutputPathFor(line.output_dir, input);
+    request.output = OutputPathFor(line.output_dir, input, line.request.format);
     InFlight next;
     next.input = input;
     try {
       const std::string output_key = FileKey(request.output);
-      if (input_keys.count(output_key) != 0)
+      const std::optional<FileIdentity> output_file = IdentityOf(request.output);
+      if (input_keys.count(output_key) != 0 || (output_file && input_files.count(*output_file)))
         throw OutputClashError("its output " + request.output + " would replace an input");
       const auto [earlier, first] = earlier_outputs.emplace(output_key, input);
       if (!first) {
@@ -113,10 +136,10 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
                                     bytes_in_flight + next.bytes > kBytesInFlight)) {
         finish_oldest();
       }
-      next.stored = std::async(std::launch::async,
-                               [result = std::move(enlargement.result), output = request.output] {
-                                 StoreBmpFile(result, output);
-                               });
+      next.stored =
+          std::async(std::launch::async, [result = std::move(enlargement.result), request] {
+            StorePictureFile(result, request.output, request.format, request.store);
+          });
     } catch (const StandardOutputError&) {
       throw;
     } catch (...) {

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "cli/repeat_summary.h"
+#include "cli/same_file.h"
 #include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
 #include "platform/bitmap/pixel_budget.h"
+#include "platform/codecs/file_bytes.h"
+#include "platform/codecs/input_file.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/checked_size.h"
 #include "stopwatch/qox7components.h"
@@ -23,10 +26,19 @@ Tqox7Timer& BatchStopwatch::Timer() {
   return *timer_;
 }
 
+PictureFileKind OutputKind(const ExpandRequest& request) {
+  if (request.output == kStandardStream)
+    return request.format;
+  const PictureFileKind kind = StoredPictureFileKindOf(request.output);
+  if (kind == PictureFileKind::Unsupported)
+    RefuseStoredName(request.output);
+  return kind;
+}
+
 Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
   TBitmap source;
   // The output's name, and so its form, are known before anything is read.
-  const PictureFileKind output_kind = StoredPictureFileKindOf(request.output);
+  const PictureFileKind output_kind = OutputKind(request);
   {
     // The factor is known before the file is read: a picture the engine can never enlarge
     // (fewer than two rows or columns), whose enlargement the output's form could not hold (a
@@ -37,8 +49,14 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
       CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), request.factor),
                       CheckedScaledSide(static_cast<int>(height), request.factor));
     });
-    if (!LoadPictureFile(source, request.input, BatchPictureFileKindOf(request.input)))
+    if (request.input == kStandardStream) {
+      // Held whole, as a pipe can be read only once; it counts against the budget.
+      InputFile standard_input("/dev/stdin");
+      const FileBytes bytes = standard_input.ReadAll();
+      LoadPictureBytes(source, bytes.data.get(), bytes.size);
+    } else if (!LoadPictureFile(source, request.input, PictureFileKindOf(request.input))) {
       throw UnsupportedFileTypeError(request.input);
+    }
   }
 
   // A picture that never set its size (an empty BMP file is 0 × 0) met no header check.
@@ -64,8 +82,24 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
   return {std::move(result), std::move(time_text)};
 }
 
+void CheckOutputIsNotInput(const ExpandRequest& request) {
+  if (request.input == kStandardStream || request.output == kStandardStream)
+    return;
+  const std::string output = StoredFileName(request.output);
+  if (SameFile(request.input, output))
+    throw BatchToolError(output + " is the input " + request.input + ": it would be replaced");
+}
+
+void StoreResult(const TBitmap& result, const ExpandRequest& request) {
+  if (request.output == kStandardStream)
+    StorePictureFile(result, "/dev/stdout", request.format, request.store);
+  else
+    StorePictureFile(result, request.output, request.store);
+}
+
 std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
+  CheckOutputIsNotInput(request);
   const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
-  StorePictureFile(enlargement.result, request.output);
+  StoreResult(enlargement.result, request);
   return enlargement.time_text;
 }

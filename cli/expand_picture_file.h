@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "platform/bitmap/bitmap.h"
+#include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
 
 class Tqox7Timer;
@@ -15,12 +16,12 @@ class BatchToolError : public Exception {
   using Exception::Exception;
 };
 
-// An INPUT named neither ".bmp", ".jpg", ".jpeg", ".jpe" nor ".png": "unsupported file type:
-// INPUT".
+// An INPUT named neither ".bmp", ".jpg", ".jpeg", ".jpe", ".png" nor ".webp":
+// "unsupported file type: INPUT (...)", naming the ones read.
 class UnsupportedFileTypeError : public BatchToolError {
  public:
   explicit UnsupportedFileTypeError(const std::string& input)
-      : BatchToolError("unsupported file type: " + input) {}
+      : BatchToolError("unsupported file type: " + input + " (reads " + kPictureFileNames + ")") {}
 };
 
 // The process's one stopwatch, made when first needed: at the counter's rate as the kernel
@@ -44,9 +45,20 @@ struct Enlargement {
 // The steps of ExpandPictureFile before the store.
 Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);
 
-// Reads request.input as the window's load does, enlarges it by request.factor timed as
-// "GO" times it (request.repeat times when asked), writes request.output as the window's
-// store does and returns the time text: the stopwatch's elapsed text, or with a repeat the
-// best and the median time separated by a space. Any error is an exception with the user's
-// message; OUTPUT is then left as it was.
+// The form request.output is stored in: --format for standard output, else by its name;
+// EFCreateError naming the formats for a name of another extension.
+PictureFileKind OutputKind(const ExpandRequest& request);
+
+// Refuses, before any work, an OUTPUT (as the store names it) that is the INPUT file itself
+// through any name, symbolic link or hard link.
+void CheckOutputIsNotInput(const ExpandRequest& request);
+
+// Stores the result as request.output says: standard output for "-".
+void StoreResult(const TBitmap& result, const ExpandRequest& request);
+
+// Reads request.input ("-": standard input, by its first bytes) as the window's load does, enlarges
+// it by request.factor timed as "GO" times it (request.repeat times when asked), writes
+// request.output as the window's store does and returns the time text: the stopwatch's elapsed
+// text, or with a repeat the best and the median time separated by a space. Any error is an
+// exception with the user's message; OUTPUT is then left as it was.
 std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);

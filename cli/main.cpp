@@ -1,11 +1,13 @@
-// bitmap-expand: enlarges BMP, JPEG or PNG pictures two-fold or three-fold into BMP or PNG
-// files (the output's name decides) with the window's own readers, engine, stopwatch and
-// writers.
+// bitmap-expand: enlarges BMP, JPEG, PNG or WebP pictures two-fold or three-fold into the
+// format the output's name says, with the window's own readers, engine, stopwatch and writers.
+
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "cli/error_text.h"
 #include "cli/expand_many_files.h"
 #include "cli/expand_picture_file.h"
+#include "cli/same_file.h"
 #include "cli/standard_output.h"
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
@@ -29,15 +32,29 @@ int ReportError(const std::string& text) {
   return kFailed;
 }
 
+// The time line goes to standard error when standard output holds the picture: "-", or a
+// name of the same file (/dev/stdout, or the file standard output was sent to).
+bool PictureGoesToStandardOutput(const std::string& output) {
+  if (output == kStandardStream)
+    return true;
+  const std::optional<FileIdentity> standard_output = IdentityOfDescriptor(STDOUT_FILENO);
+  return standard_output && standard_output == IdentityOf(StoredFileName(output));
+}
+
 int Run(const CommandLine& line) {
   switch (line.kind) {
     case CommandLine::Kind::Help:
       WriteStandardOutput(HelpText());
       return kDone;
+    case CommandLine::Kind::Version:
+      WriteStandardOutput(VersionText());
+      return kDone;
     case CommandLine::Kind::UsageError:
       std::fprintf(stderr, "bitmap-expand: %s\n%s", line.usage_error.c_str(), UsageText().c_str());
       return kUsageError;
     case CommandLine::Kind::Expand: {
+      // Asked before the store, which may put a new file in the old one's place.
+      const bool time_to_error = PictureGoesToStandardOutput(line.request.output);
       BatchStopwatch stopwatch;
       std::string time_text;
       try {
@@ -45,11 +62,18 @@ int Run(const CommandLine& line) {
       } catch (...) {
         return ReportError(ErrorText(std::current_exception()));
       }
+      if (time_to_error) {
+        std::fprintf(stderr, "%s\n", time_text.c_str());
+        return kDone;
+      }
       WriteStandardOutput(time_text + "\n");
       return kDone;
     }
     case CommandLine::Kind::ExpandMany: {
-      if (!std::filesystem::is_directory(line.output_dir))
+      std::error_code error;
+      if (!std::filesystem::exists(line.output_dir, error))
+        return ReportError(line.output_dir + ": no such folder");
+      if (!std::filesystem::is_directory(line.output_dir, error))
         return ReportError(line.output_dir + ": not a folder");
       BatchStopwatch stopwatch;
       return ExpandManyFiles(line, stopwatch) ? kDone : kFailed;

@@ -20,7 +20,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
   -DBITMAP_EXPANSION_BENCH=OFF -DBUILD_TESTING=OFF \
   ${BITMAP_EXPANSION_BMPSUITE_DIR:+"-DBITMAP_EXPANSION_BMPSUITE_DIR=$BITMAP_EXPANSION_BMPSUITE_DIR"} \
   >/dev/null
-cmake --build "$build" --target bmp_reader_fuzzer jpeg_loader_fuzzer png_decoder_fuzzer
+cmake --build "$build" --target bmp_reader_fuzzer jpeg_loader_fuzzer png_decoder_fuzzer webp_decoder_fuzzer
 
 suite=$(sed -n 's/^BITMAP_EXPANSION_BMPSUITE_DIR:PATH=//p' "$build/CMakeCache.txt")
 [ -d "$suite" ] || echo "BMP suite not found at $suite: the fuzzers start without its files"
@@ -52,3 +52,4 @@ run_fuzzer() {
 run_fuzzer bmp_reader_fuzzer fuzz/corpus/bmp "$suite/g" "$suite/q" "$suite/b" "$suite/x"
 run_fuzzer jpeg_loader_fuzzer fuzz/corpus/jpeg
 run_fuzzer png_decoder_fuzzer fuzz/corpus/png
+run_fuzzer webp_decoder_fuzzer fuzz/corpus/webp

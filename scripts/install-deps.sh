@@ -5,8 +5,8 @@
 #           (PNG read and written), the window's fonts
 #   test    also what ./test needs: GoogleTest, the install test's desktop file check,
 #           GNU parallel for the README's batch forms, util-linux's unshare and mount for
-#           the stores without /proc, ImageMagick to decode stored files, strace for the
-#           single-start test,
+#           the stores without /proc, ImageMagick, djpeg and dwebp to decode stored files,
+#           strace for the single-start test,
 #           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
 #           tests read
 #   dev     also the benchmarks' library and what scripts/screenshot.sh runs
@@ -14,12 +14,13 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libpng-dev libisal-dev zlib1g-dev
+  qt6-base-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libisal-dev zlib1g-dev
   fonts-liberation2
 )
 test_packages=(
   libgtest-dev libgmock-dev
   desktop-file-utils parallel util-linux mount imagemagick strace
+  webp libjpeg-turbo-progs
   clang libclang-rt-14-dev libomp-dev
   locales
 )

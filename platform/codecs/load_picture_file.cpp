@@ -1,6 +1,12 @@
 #include <string>
 
+#include "platform/codecs/bmp_decoder.h"
+#include "platform/codecs/byte_source.h"
+#include "platform/codecs/jpeg_decoder.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/png_decoder.h"
+#include "platform/codecs/webp_decoder.h"
+#include "platform/core/exception.h"
 
 bool LoadPictureFile(TBitmap& bitmap, const std::string& path) {
   return LoadPictureFile(bitmap, path, PictureFileKindOf(path));
@@ -17,9 +23,35 @@ bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind k
     case PictureFileKind::Png:
       LoadPngFile(bitmap, path);
       break;
+    case PictureFileKind::WebP:
+      LoadWebPFile(bitmap, path);
+      break;
     case PictureFileKind::Unsupported:
       return false;
   }
   bitmap.SetPixelFormat(pf32bit);
   return true;
+}
+
+void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t size) {
+  switch (PictureFileKindOfBytes(data, size)) {
+    case PictureFileKind::Bmp: {
+      MemoryByteSource memory(data, size);
+      bitmap = DecodeBmp(memory, bitmap.RowOrder());
+      break;
+    }
+    case PictureFileKind::Jpeg:
+      DecodeJpeg(data, size, bitmap);
+      break;
+    case PictureFileKind::Png:
+      bitmap = DecodePng(data, size, bitmap.RowOrder());
+      break;
+    case PictureFileKind::WebP:
+      bitmap = DecodeWebP(data, size, bitmap.RowOrder());
+      break;
+    case PictureFileKind::Unsupported:
+      throw EInvalidGraphic(std::string("Not a picture file of a kind read here (") +
+                            kPictureFileNames + ")");
+  }
+  bitmap.SetPixelFormat(pf32bit);
 }

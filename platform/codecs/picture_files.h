@@ -1,22 +1,34 @@
 #pragma once
-// Picture files at the program's boundary: BMP, JPEG and PNG read into 32-bit bitmaps, and
-// the BMP and PNG forms that are written. The window's "load" and "store" and the batch tool
-// share these, so both read and write exactly alike. No Qt here.
+// Picture files at the program's boundary: BMP, JPEG, PNG and WebP read into 32-bit bitmaps,
+// and the BMP, PNG, JPEG and WebP forms that are written. The window's "load" and "store" and the
+// batch tool share these, so both read and write exactly alike. No Qt here.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/bitmap/bitmap.h"
 
-enum class PictureFileKind { Bmp, Jpeg, Png, Unsupported };
+enum class PictureFileKind { Bmp, Jpeg, Png, WebP, Unsupported };
 
-// The window's rule, by the name's extension alone: ".bmp", ".jpg" or ".png" in any case of
-// letters; every other name (".jpeg" among them) is Unsupported.
+// The names both programs read and write, for messages: ".bmp, .jpg, .jpeg, .jpe, .png or
+// .webp".
+extern const char* const kPictureFileNames;
+
+// The reader a name asks for, by its extension alone in any case of letters: ".bmp", ".jpg",
+// ".jpeg", ".jpe", ".png" or ".webp"; every other name is Unsupported.
 PictureFileKind PictureFileKindOf(const std::string& file_name);
-// The batch tool's rule: the window's, and ".jpeg" and ".jpe" name JPEG files as well.
-PictureFileKind BatchPictureFileKindOf(const std::string& file_name);
-// The form a store writes: Png for a name ending in ".png" in any case of letters, Bmp for
-// every other name.
+// The reader bytes ask for, by their signature: "BM", JPEG's FF D8 FF, PNG's eight bytes,
+// "RIFF" with "WEBP"; anything else (too few bytes among them) is Unsupported.
+PictureFileKind PictureFileKindOfBytes(const std::uint8_t* data, std::size_t size);
+// The form a store writes, by the name's extension as PictureFileKindOf reads it, and Bmp
+// for a name without extension; Unsupported for any other extension, which no store writes.
 PictureFileKind StoredPictureFileKindOf(const std::string& file_name);
+// The name a store writes: `path` with ".bmp" added when it has no extension, so that the
+// file says what it holds; a name that exists and is no regular file (a device such as
+// /dev/null, a link such as /dev/stdout, a pipe) is kept as it is.
+std::string StoredFileName(const std::string& path);
 
 // Reads a BMP file into `bitmap`: its size, its pixels and the file's pixel format; the
 // bitmap keeps its storage order. On any error the bitmap is left as it was. An empty file
@@ -35,17 +47,32 @@ void LoadBmpFile(TBitmap& bitmap, const std::string& path);
 void LoadJpegFile(TBitmap& bitmap, const std::string& path);
 
 // Reads a PNG file of any colour type, bit depth and interlacing into `bitmap`: its size and
-// pixels, as words of red, green and blue with a top byte of 0 (16-bit samples scaled to the
-// nearest 8-bit value, transparency dropped), in pf32bit. On any error the bitmap is left as
-// it was. Errors: EFOpenError, EPNG ("PNG error: " and libpng's reason, for a damaged or
-// truncated file), EOutOfMemory.
+// pixels, as words of red, green and blue with a top byte of 0 (transparency composited over
+// white, see png_decoder.h; 16-bit samples scaled to the nearest 8-bit value), in pf32bit. On any
+// error the bitmap is left as it was. Errors: EFOpenError, EPNG ("PNG error: " and libpng's reason,
+// for a damaged or truncated file), EOutOfMemory.
 void LoadPngFile(TBitmap& bitmap, const std::string& path);
 
-// The load steps shared by every caller: by `kind`, LoadJpegFile, LoadBmpFile or
-// LoadPngFile, then the bitmap is set to pf32bit. Returns false, having read nothing and
-// changed nothing, for Unsupported. Without a kind, the window's rule decides it.
+// Reads a WebP file (lossy or lossless, still) into `bitmap` as LoadPngFile reads a PNG file,
+// transparency composited over white. Errors: EFOpenError, EWebP, EOutOfMemory.
+void LoadWebPFile(TBitmap& bitmap, const std::string& path);
+
+// The load steps shared by every caller: by `kind`, LoadJpegFile, LoadBmpFile, LoadPngFile
+// or LoadWebPFile, then the bitmap is set to pf32bit. Returns false, having read nothing and
+// changed nothing, for Unsupported. Without a kind, the name's extension decides it.
 bool LoadPictureFile(TBitmap& bitmap, const std::string& path);
 bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind kind);
+// A picture file's bytes already in memory (standard input), read by their signature, then
+// pf32bit. Errors: the reader's, and EInvalidGraphic naming the formats for bytes that
+// begin as no picture file read here.
+void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t size);
+
+// How a store encodes where its form leaves a choice.
+struct StoreOptions {
+  // JPEG: 1 to 100, 90 when not given. WebP: lossless when not given, else lossy at 1 to 100.
+  std::optional<int> quality;
+};
+inline constexpr int kDefaultJpegQuality = 90;
 
 // Writes `bitmap` as an uncompressed 32-bit BMP file with a 54-byte header, rows bottom-up,
 // each word's four bytes as held. The file is written under a temporary name in the
@@ -61,13 +88,29 @@ void StoreBmpFile(const TBitmap& bitmap, const std::string& path);
 // for a picture of 0 × 0 (which PNG cannot hold; nothing is written), EOutOfMemory.
 void StorePngFile(const TBitmap& bitmap, const std::string& path);
 
-// The store shared by every caller: StorePngFile for a name ending in ".png", StoreBmpFile
-// for every other one. So only a store under a BMP name refuses a picture whose file would
-// pass 4 GiB − 1.
-void StorePictureFile(const TBitmap& bitmap, const std::string& path);
+// Writes `bitmap` as a baseline JPEG file (4:2:0, libjpeg-turbo) of the given quality, with
+// the same replacement of the target as StoreBmpFile. Errors: those of StoreBmpFile, EJPEG.
+void StoreJpegFile(const TBitmap& bitmap, const std::string& path, int quality);
 
-// Refuses a width × height picture that a store in the form `kind` (as StoredPictureFileKindOf
-// gives it) could not write, so that a caller who knows the output's name spends no work on
-// it: for Bmp CheckStorableAsBmp's error when the file would pass 4 GiB − 1; nothing for Png,
-// whose 31-bit sides hold every bitmap and whose file has no size field.
+// Writes `bitmap` as a WebP file: lossless without a quality, lossy with one; the same
+// replacement of the target as StoreBmpFile. Errors: those of StoreBmpFile, EWebP.
+void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional<int> quality);
+
+// The store shared by every caller, in the form the name asks for (StoredPictureFileKindOf),
+// under StoredFileName(path). A name of another extension is refused with EFCreateError
+// naming the formats, and nothing is written. Each form first refuses a picture it cannot
+// hold (CheckStorableAs), before anything is written.
+void StorePictureFile(const TBitmap& bitmap, const std::string& path,
+                      const StoreOptions& options = {});
+// The same in the form `kind` whatever the name (a pipe, standard output).
+void StorePictureFile(const TBitmap& bitmap, const std::string& path, PictureFileKind kind,
+                      const StoreOptions& options);
+
+// Refuses a width × height picture that a store in the form `kind` could not write, so that a
+// caller who knows the output's name spends no work on it: for Bmp CheckStorableAsBmp's error
+// when the file would pass 4 GiB − 1; for Jpeg sides beyond 65,500 and for WebP beyond 16,383
+// (what the formats hold) and a picture without pixels; nothing for Png, whose 31-bit sides hold
+// every bitmap. EFCreateError for Unsupported.
 void CheckStorableAs(PictureFileKind kind, int width, int height);
+// EFCreateError ("Cannot create file "%s". %s") naming the formats, for a name no store takes.
+[[noreturn]] void RefuseStoredName(const std::string& path);

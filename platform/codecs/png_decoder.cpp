@@ -68,8 +68,16 @@ void AskForPixelWords(png_structp png, png_infop info) {
     png_set_expand_gray_1_2_4_to_8(png);
     png_set_gray_to_rgb(png);
   }
-  if (colour_type & PNG_COLOR_MASK_ALPHA || png_get_valid(png, info, PNG_INFO_tRNS))
-    png_set_strip_alpha(png);
+  // Transparency composited over white, a 16-bit picture's at 16 bits before the scaling:
+  // libpng rounds (a × c + (max − a) × max) / max to the nearest, max being 255 or 65535.
+  // The file's gamma plays no part (its chunk is not read), so the channels mix as stored.
+  if (png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_tRNS_to_alpha(png);
+  if (colour_type & PNG_COLOR_MASK_ALPHA || png_get_valid(png, info, PNG_INFO_tRNS)) {
+    // In 8-bit terms: libpng widens it for a 16-bit picture.
+    png_color_16 white{0, 255, 255, 255, 255};
+    png_set_background_fixed(png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
+  }
   png_set_scale_16(png);
   png_set_bgr(png);
   png_set_filler(png, 0, PNG_FILLER_AFTER);

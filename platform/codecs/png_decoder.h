@@ -1,9 +1,9 @@
 #pragma once
 // libpng's reader run on a PNG file in memory: every colour type, bit depth and interlacing
 // comes out as pixel words of red, green and blue with a top byte of 0. Palettes are looked
-// up, grey is repeated into the three channels, 16-bit samples are scaled to the nearest 8-bit
-// value, and
-// transparency (an alpha channel or a tRNS chunk) is dropped: the colour channels as stored.
+// up, grey is repeated into the three channels, 16-bit samples are scaled to the nearest
+// 8-bit value, and transparency (an alpha channel or a tRNS chunk) is composited over white
+// as over_white.h says, a 16-bit picture's at 16 bits.
 
 #include <cstddef>
 #include <cstdint>

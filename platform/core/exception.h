@@ -51,6 +51,10 @@ class EJPEG : public Exception {
 class EPNG : public Exception {
   using Exception::Exception;
 };
+// A WebP file that libwebp cannot decode or a picture it cannot encode; the text says why.
+class EWebP : public Exception {
+  using Exception::Exception;
+};
 // An argument outside what an operation accepts.
 class EInvalidArgument : public Exception {
   using Exception::Exception;

@@ -25,6 +25,20 @@ QString QtNameFilters(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+// The extension the index-th filter's first pattern names ("png" of "*.png;*.PNG"), or empty
+// for one of all names ("*", "*.*") or an index beyond the filters.
+std::string FilterExtension(const std::string& filter, int index) {
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  const int patterns = 2 * index - 1;
+  if (index < 1 || patterns >= parts.size())
+    return {};
+  const QString first = parts[patterns].split(QLatin1Char(';')).first().trimmed();
+  if (!first.startsWith(QStringLiteral("*.")) || first.indexOf(QLatin1Char('*'), 1) >= 0 ||
+      first.size() == 2)
+    return {};
+  return first.mid(2).toStdString();
+}
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
@@ -37,13 +51,18 @@ bool TOpenDialog::Execute() {
   std::optional<std::string> chosen = InjectedAnswer() ? InjectedAnswer()(*this) : AskUser();
   if (!chosen || chosen->empty())
     return false;
-  if (!DefaultExt.empty() && ExtractFileExt(*chosen).empty())
-    *chosen += "." + DefaultExt;
+  if (ExtractFileExt(*chosen).empty()) {
+    std::string extension = FilterExtension(Filter, FilterIndex);
+    if (extension.empty())
+      extension = DefaultExt;
+    if (!extension.empty())
+      *chosen += "." + extension;
+  }
   FileName = *chosen;
   return true;
 }
 
-std::optional<std::string> TOpenDialog::AskUser() const {
+std::optional<std::string> TOpenDialog::AskUser() {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setNameFilter(QtNameFilters(Filter));
   if (IsSaveDialog()) {
@@ -53,11 +72,15 @@ std::optional<std::string> TOpenDialog::AskUser() const {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
   }
-  dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));
+  // No default suffix for Qt: Execute adds the one of the filter chosen.
+  const QStringList filters = dialog.nameFilters();
+  if (FilterIndex >= 1 && FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[FilterIndex - 1]);
   if (!FileName.empty())
     dialog.selectFile(QString::fromStdString(FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return std::nullopt;
+  FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return dialog.selectedFiles().first().toStdString();
 }
 
@@ -66,6 +89,8 @@ void TOpenDialog::SetProperty(const std::string& name, const TPropertyValue& val
     Filter = TextValue(name, value);
   } else if (name == "DefaultExt") {
     DefaultExt = TextValue(name, value);
+  } else if (name == "FilterIndex") {
+    FilterIndex = IntValue(name, value);
   } else if (name == "FileName") {
     FileName = TextValue(name, value);
   } else {

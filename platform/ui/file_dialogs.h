@@ -15,8 +15,11 @@ class TOpenDialog : public TComponent, public DescribedComponent {
 
   // Pairs of description and patterns: "images|*.bmp;*.jpg".
   std::string Filter;
-  // Added with a full stop to a confirmed name that has no extension; empty: nothing.
+  // Added with a full stop to a confirmed name that has no extension, unless the chosen
+  // filter names one (its first pattern "*.png" gives "png"); empty: nothing.
   std::string DefaultExt;
+  // The filter chosen, counted from 1: the one shown first, and the user's last choice.
+  int FilterIndex = 1;
   // The full path of the file chosen by the last Execute that returned true.
   std::string FileName;
 
@@ -34,7 +37,7 @@ class TOpenDialog : public TComponent, public DescribedComponent {
   void SetProperty(const std::string& name, const TPropertyValue& value) override;
 
  private:
-  std::optional<std::string> AskUser() const;
+  std::optional<std::string> AskUser();
 };
 
 class TSaveDialog : public TOpenDialog {

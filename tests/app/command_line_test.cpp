@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/jpeg_maker.h"
 
 namespace {
 
@@ -32,6 +33,17 @@ TEST_F(CommandLineTest, TheNamedFileLoadsOnceTheMessageLoopRuns) {
   EXPECT_EQ(Form1->StaticText1->Caption(), "12");
   EXPECT_EQ(Grab().pixel(8 + 11, 144 + 9), 0xFF000000u | PatternColour(11, 9));
   EXPECT_EQ(dialogs_shown, 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+// As the desktop entry hands over a photo: the window reads .jpeg as the batch tool does.
+TEST_F(CommandLineTest, AJpegNamedDotJpegLoads) {
+  Start({"bitmap-expansion",
+         folder.Write("photo.jpeg", MakeJpeg({.width = 9, .height = 5, .solid = {10, 200, 30}}))});
+  QApplication::processEvents();
+  EXPECT_TRUE(ImageLoaded);
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: photo.jpeg");
+  EXPECT_EQ(Form1->StaticText1->Caption(), "9");
   EXPECT_TRUE(errors.empty());
 }
 

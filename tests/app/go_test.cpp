@@ -86,8 +86,10 @@ TEST_P(GoWithoutPictureTest, AnswersNoImageLoadedAndChangesNothingElse) {
       Click(Form1->BitBtn5);
       break;
     case NothingLoaded::AfterOtherKindOfName:
-      AnswerDialogs({folder.Bmp("photo.jpeg", 5, 5)});
+      AnswerDialogs({folder.Bmp("photo.gif", 5, 5)});
       Click(Form1->BitBtn1);
+      ASSERT_EQ(errors.size(), 1u);  // the name is reported, nothing is read
+      errors.clear();
       break;
   }
   Form1->timelabel->SetCaption("12.5");

@@ -82,17 +82,29 @@ TEST_F(LoadStoreTest, JpegLoadsUnderAnyCaseOfItsExtension) {
   EXPECT_EQ(Form1->msglabel->Caption(), "loaded: photo.JPG");
 }
 
-TEST_F(LoadStoreTest, ANameOfAnotherKindReadsNothingAndReportsNothing) {
+TEST_F(LoadStoreTest, EveryNameTheBatchToolReadsLoads) {
+  const std::vector<std::uint8_t> jpeg = MakeJpeg({.width = 6, .height = 4, .solid = {9, 9, 9}});
+  for (const char* name : {"photo.jpeg", "photo.JPE", "photo.Jpg"}) {
+    Load(folder.Write(name, jpeg));
+    EXPECT_TRUE(ImageLoaded) << name;
+    EXPECT_EQ(Form1->msglabel->Caption(), std::string("loaded: ") + name);
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(LoadStoreTest, ANameOfAnotherKindIsReportedAndReadsNothing) {
   Load(folder.Bmp("first.bmp", 5, 3));
   ASSERT_TRUE(ImageLoaded);
-  Load(folder.Bmp("photo.jpeg", 7, 7));  // a BMP inside, but the name decides
+  const std::string path = folder.Bmp("photo.gif", 7, 7);  // a BMP inside, but the name decides
+  Load(path);
   EXPECT_FALSE(ImageLoaded);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Cannot open file \"" + path +
+                           "\". The window reads .bmp, .jpg, .jpeg, .jpe, .png or .webp files.");
   EXPECT_EQ(Form1->msglabel->Caption(), "");
   EXPECT_EQ(SourceBitmap->Width(), 5);
   EXPECT_EQ(Form1->StaticText1->Caption(), "5");
-  EXPECT_EQ(Form1->StaticText2->Caption(), "3");
   EXPECT_TRUE(SourceViewShowsPattern(5, 3));
-  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(LoadStoreTest, CancellingTheLoadEmptiesTheStatusAndChangesNothingElse) {
@@ -183,6 +195,51 @@ TEST_F(LoadStoreTest, StoreWritesTheResultAddingTheDefaultExtension) {
     EXPECT_EQ(stored.Pixel(0, 3), PatternColour(0, 3));
   }
   EXPECT_TRUE(errors.empty());
+}
+
+// The dialog's chosen type gives a bare name its extension; a typed extension decides the
+// format whatever the type.
+TEST_F(LoadStoreTest, StoreWritesTheFormatOfTheChosenTypeOrOfTheTypedName) {
+  ResultBitmap = new TBitmap;
+  ResultComplete = true;
+  FillWithPattern(*ResultBitmap, 4, 4);
+  struct Case {
+    int filter_index;
+    const char* typed;
+    const char* written;
+    std::string signature;
+  };
+  const Case cases[] = {
+      {2, "name", "name.png", "\x89PNG"},       {3, "name", "name.jpg", "\xFF\xD8\xFF"},
+      {4, "name", "name.webp", "RIFF"},         {1, "name", "name.bmp", "BM"},
+      {1, "typed.png", "typed.png", "\x89PNG"}, {2, "typed.jpeg", "typed.jpeg", "\xFF\xD8\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::filesystem::remove(folder.File(c.written));
+    Form1->SaveDialog1->FilterIndex = c.filter_index;
+    AnswerDialogs({folder.File(c.typed)});
+    Click(Form1->BitBtn2);
+    EXPECT_EQ(Form1->msglabel->Caption(), std::string("saved: ") + c.written);
+    EXPECT_EQ(ReadFileText(folder.File(c.written)).substr(0, c.signature.size()), c.signature);
+    TBitmap stored;
+    ASSERT_TRUE(LoadPictureFile(stored, folder.File(c.written)));
+    EXPECT_EQ(stored.Width(), 4);
+  }
+  EXPECT_TRUE(errors.empty());
+  Form1->SaveDialog1->FilterIndex = 1;
+}
+
+TEST_F(LoadStoreTest, StoreUnderAnotherExtensionIsReportedAndWritesNothing) {
+  ResultBitmap = new TBitmap;
+  ResultComplete = true;
+  FillWithPattern(*ResultBitmap, 2, 2);
+  AnswerDialogs({folder.File("out.gif")});
+  Click(Form1->BitBtn2);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(".bmp, .jpg, .jpeg, .jpe, .png or .webp"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("out.gif")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("out.gif.bmp")));
 }
 
 TEST_F(LoadStoreTest, CancelledOrFailedStoreLeavesTheStatusAsItWas) {

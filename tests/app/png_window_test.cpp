@@ -46,7 +46,7 @@ class PngWindowTest : public WindowTest {
 }  // namespace
 
 TEST_F(PngWindowTest, TheLoadDialogOffersPngFiles) {
-  EXPECT_EQ(Form1->OpenDialog1->Filter, "images|*.bmp;*.jpg;*.png");
+  EXPECT_EQ(Form1->OpenDialog1->Filter, "images|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.webp");
   Load(Png("picture.PNG", 30, 20));
   ExpectPatternLoaded("picture.PNG", 30, 20);
 }
@@ -88,7 +88,8 @@ TEST_F(PngWindowTest, ADamagedPngIsOneErrorNamingTheReasonAndKeepsTheOldPicture)
 }
 
 TEST_F(PngWindowTest, StoringUnderAPngNameWritesAPngOfTheResult) {
-  EXPECT_EQ(Form1->SaveDialog1->Filter, "bitmap|*.bmp|PNG image|*.png");
+  EXPECT_EQ(Form1->SaveDialog1->Filter,
+            "bitmap|*.bmp|PNG image|*.png|JPEG image|*.jpg;*.jpeg;*.jpe|WebP image|*.webp");
   EXPECT_EQ(Form1->SaveDialog1->DefaultExt, "bmp");
   Load(Png("source.png", 6, 5));
   Click(Form1->BitBtn3);  // "GO", two-fold

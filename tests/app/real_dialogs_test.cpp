@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "platform/ui/application.h"
@@ -57,7 +58,8 @@ TEST_F(RealDialogsTest, ErrorBoxShowsTheMessageWithAFullStopUnderTheTitle) {
 TEST_F(RealDialogsTest, OpenDialogOffersTheImagesFilterAndReturnsTheChosenFile) {
   const std::string path = folder.Bmp("chosen.bmp", 3, 2);
   WhenShown<QFileDialog>([&path](QFileDialog& dialog) {
-    EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("images (*.bmp *.jpg *.png)")});
+    EXPECT_EQ(dialog.nameFilters(),
+              QStringList{QStringLiteral("images (*.bmp *.jpg *.jpeg *.jpe *.png *.webp)")});
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
     dialog.selectFile(QString::fromStdString(path));
@@ -76,7 +78,9 @@ TEST_F(RealDialogsTest, SaveDialogAddsTheDefaultExtensionAndAsksNothingOnReplace
   folder.WriteText("typed.bmp", "old contents");
   WhenShown<QFileDialog>([this](QFileDialog& dialog) {
     EXPECT_EQ(dialog.nameFilters(),
-              (QStringList{QStringLiteral("bitmap (*.bmp)"), QStringLiteral("PNG image (*.png)")}));
+              (QStringList{QStringLiteral("bitmap (*.bmp)"), QStringLiteral("PNG image (*.png)"),
+                           QStringLiteral("JPEG image (*.jpg *.jpeg *.jpe)"),
+                           QStringLiteral("WebP image (*.webp)")}));
     EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("bitmap (*.bmp)"));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
@@ -87,6 +91,24 @@ TEST_F(RealDialogsTest, SaveDialogAddsTheDefaultExtensionAndAsksNothingOnReplace
   EXPECT_EQ(Form1->SaveDialog1->FileName, folder.File("typed.bmp"));
   EXPECT_EQ(Form1->msglabel->Caption(), "saved: typed.bmp");
   EXPECT_EQ(ReadFileText(folder.File("typed.bmp")).size(), 54u + 16u);
+}
+
+// The type chosen in the dialog gives a bare name its extension, and so the stored format.
+TEST_F(RealDialogsTest, SaveDialogWithThePngTypeAndABareNameStoresNamePng) {
+  ResultBitmap = new TBitmap;
+  ResultComplete = true;
+  FillWithPattern(*ResultBitmap, 2, 2);
+  WhenShown<QFileDialog>([this](QFileDialog& dialog) {
+    dialog.selectNameFilter(QStringLiteral("PNG image (*.png)"));
+    dialog.selectFile(QString::fromStdString(folder.File("name")));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  Click(Form1->BitBtn2);
+  EXPECT_EQ(Form1->SaveDialog1->FileName, folder.File("name.png"));
+  EXPECT_EQ(Form1->msglabel->Caption(), "saved: name.png");
+  EXPECT_EQ(ReadFileText(folder.File("name.png")).substr(0, 4), "\x89PNG");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("name.bmp")));
+  Form1->SaveDialog1->FilterIndex = 1;
 }
 
 TEST_F(RealDialogsTest, CancellingTheRealOpenDialogLoadsNothing) {

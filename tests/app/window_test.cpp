@@ -68,8 +68,9 @@ TEST_F(WindowTest, ComponentsAreCreatedInTheDeclaredOrder) {
     names.push_back(Form1->Components(i)->Name());
   EXPECT_EQ(names, expected);
   EXPECT_EQ(Form1->xtimer, Form1->FindComponent("xtimer"));
-  EXPECT_EQ(Form1->OpenDialog1->Filter, "images|*.bmp;*.jpg;*.png");
-  EXPECT_EQ(Form1->SaveDialog1->Filter, "bitmap|*.bmp|PNG image|*.png");
+  EXPECT_EQ(Form1->OpenDialog1->Filter, "images|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.webp");
+  EXPECT_EQ(Form1->SaveDialog1->Filter,
+            "bitmap|*.bmp|PNG image|*.png|JPEG image|*.jpg;*.jpeg;*.jpe|WebP image|*.webp");
   EXPECT_EQ(Form1->SaveDialog1->DefaultExt, "bmp");
 }
 

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = BITMAP_EXPAND_PROGRAM;
 const std::string kUsageFirstLine =
-    "usage: bitmap-expand [--factor 2|3] [--repeat N] INPUT OUTPUT\n";
+    "usage: bitmap-expand [--factor 2|3] [--repeat N] [--format F] [--quality N] INPUT "
+    "OUTPUT\n";
 
 std::uint32_t ReadLe32(const std::string& bytes, std::size_t offset) {
   std::uint32_t value = 0;
@@ -220,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"NotAJpeg", InputFile::NotAJpeg, "text.jpg", "out.bmp",
                               "JPEG error #", "."},
                     ErrorCase{"OtherExtension", InputFile::Valid, "picture.tif", "out.bmp",
-                              "unsupported file type: PATH", "unsupported file type: PATH"},
+                              "unsupported file type: PATH",
+                              "unsupported file type: PATH (reads .bmp, .jpg, .jpeg, .jpe, .png "
+                              "or .webp)"},
                     // The engine's rejections of a source too small to enlarge.
                     ErrorCase{"EmptyBitmapFile", InputFile::Empty, "empty.bmp", "out.bmp",
                               "Scan line index out of range.", "Scan line index out of range."},
@@ -351,7 +354,8 @@ TEST_F(BitmapExpandProgram, RefusesAnotherExtensionWithoutReading) {
   const ProgramRun run = RunProgram(kProgram, {Path("nowhere.gif"), Path("out.bmp")});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.standard_error,
-            "bitmap-expand: unsupported file type: " + Path("nowhere.gif").string() + "\n");
+            "bitmap-expand: unsupported file type: " + Path("nowhere.gif").string() +
+                " (reads .bmp, .jpg, .jpeg, .jpe, .png or .webp)\n");
 }
 
 // ---- Command line

@@ -166,10 +166,16 @@ TEST_F(ManyFiles, AnInputWhoseOutputWouldReplaceAnotherFileOfTheRunFails) {
 
 TEST_F(ManyFiles, AnOutputFolderThatIsNoFolderIsOneErrorAndNothingIsRead) {
   const std::string input = Input("a.bmp", 2);
-  const ProgramRun run = RunProgram(kProgram, {"--output-dir", Path("missing"), input});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "bitmap-expand: " + Path("missing").string() + ": not a folder\n");
+  const std::pair<std::string, std::string> folders[] = {
+      {Path("missing").string(), ": no such folder\n"},
+      {input, ": not a folder\n"},
+  };
+  for (const auto& [folder, message] : folders) {
+    const ProgramRun run = RunProgram(kProgram, {"--output-dir", folder, input});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "bitmap-expand: " + folder + message);
+  }
 }
 
 // A consumer that stops reading (a full disk) is told once; the status says it failed.

@@ -15,11 +15,14 @@ TEST(PictureFileKind, FollowsTheExtensionInAnyCase) {
       {"photo.jpg", PictureFileKind::Jpeg},
       {"/a/photo.JPG", PictureFileKind::Jpeg},
       {"archive.bmp.jpg", PictureFileKind::Jpeg},
+      {"photo.jpeg", PictureFileKind::Jpeg},
+      {"photo.JPE", PictureFileKind::Jpeg},
       {"picture.Bmp", PictureFileKind::Bmp},
-      {"photo.jpeg", PictureFileKind::Unsupported},
-      {"photo.jpe", PictureFileKind::Unsupported},
       {"screen.png", PictureFileKind::Png},
       {"screen.PnG", PictureFileKind::Png},
+      {"shot.webp", PictureFileKind::WebP},
+      {"shot.WebP", PictureFileKind::WebP},
+      {"photo.jfif", PictureFileKind::Unsupported},
       {"picture.png.gif", PictureFileKind::Unsupported},
       {"folder.bmp/picture", PictureFileKind::Unsupported},
       {"bmp", PictureFileKind::Unsupported},
@@ -29,22 +32,50 @@ TEST(PictureFileKind, FollowsTheExtensionInAnyCase) {
     EXPECT_EQ(PictureFileKindOf(name), kind) << name;
 }
 
-TEST(PictureFileKind, BatchToolReadsTheLongerJpegNamesToo) {
+TEST(PictureFileKind, StoresTheFormTheNameSaysAndBmpForABareName) {
   const std::pair<const char*, PictureFileKind> names[] = {
-      {"photo.jpeg", PictureFileKind::Jpeg},  {"photo.JPE", PictureFileKind::Jpeg},
-      {"photo.jpg", PictureFileKind::Jpeg},   {"screen.Png", PictureFileKind::Png},
-      {"picture.bmp", PictureFileKind::Bmp},  {"photo.jfif", PictureFileKind::Unsupported},
-      {"jpeg", PictureFileKind::Unsupported},
+      {"result.png", PictureFileKind::Png},
+      {"/a/result.PNG", PictureFileKind::Png},
+      {"result.bmp", PictureFileKind::Bmp},
+      {"result.png.bmp", PictureFileKind::Bmp},
+      {"result", PictureFileKind::Bmp},
+      {"dir.png/result", PictureFileKind::Bmp},
+      {"result.jpg", PictureFileKind::Jpeg},
+      {"result.JPEG", PictureFileKind::Jpeg},
+      {"result.jpe", PictureFileKind::Jpeg},
+      {"result.webp", PictureFileKind::WebP},
+      {"result.gif", PictureFileKind::Unsupported},
+      {"result.", PictureFileKind::Unsupported},
+      {".hidden", PictureFileKind::Unsupported},
   };
   for (const auto& [name, kind] : names)
-    EXPECT_EQ(BatchPictureFileKindOf(name), kind) << name;
+    EXPECT_EQ(StoredPictureFileKindOf(name), kind) << name;
 }
 
-TEST(PictureFileKind, StoresPngOnlyUnderNamesEndingInPng) {
-  EXPECT_EQ(StoredPictureFileKindOf("result.png"), PictureFileKind::Png);
-  EXPECT_EQ(StoredPictureFileKindOf("/a/result.PNG"), PictureFileKind::Png);
-  for (const char* name : {"result.bmp", "result.jpg", "result.png.bmp", "result", "png"})
-    EXPECT_EQ(StoredPictureFileKindOf(name), PictureFileKind::Bmp) << name;
+TEST(PictureFileKind, BytesAreKnownByTheirSignature) {
+  const std::pair<std::string, PictureFileKind> starts[] = {
+      {"BM", PictureFileKind::Bmp},
+      {"\xFF\xD8\xFF\xE0", PictureFileKind::Jpeg},
+      {"\x89PNG\r\n\x1A\n", PictureFileKind::Png},
+      {std::string("RIFF\x10\0\0\0WEBPVP8L", 16), PictureFileKind::WebP},
+      {std::string("RIFF\x10\0\0\0WAVE", 12), PictureFileKind::Unsupported},
+      {"\x89PNG", PictureFileKind::Unsupported},
+      {"B", PictureFileKind::Unsupported},
+      {"", PictureFileKind::Unsupported},
+  };
+  for (const auto& [bytes, kind] : starts) {
+    EXPECT_EQ(
+        PictureFileKindOfBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        kind)
+        << bytes;
+  }
+}
+
+TEST(StoredFileName, AddsBmpToABareNameButNotToADevice) {
+  EXPECT_EQ(StoredFileName("out"), "out.bmp");
+  EXPECT_EQ(StoredFileName("/a/out.png"), "/a/out.png");
+  EXPECT_EQ(StoredFileName("/dev/null"), "/dev/null");
+  EXPECT_EQ(StoredFileName("/dev/stdout"), "/dev/stdout");
 }
 
 std::vector<std::uint8_t> Bmp32WithTopBytes() {
@@ -78,7 +109,7 @@ TEST(LoadPictureFile, OtherExtensionsReadNothing) {
   ScratchFolder folder;
   TBitmap bitmap;
   bitmap.SetSize(2, 3);
-  EXPECT_FALSE(LoadPictureFile(bitmap, folder.Write("photo.jpeg", MakeJpeg({}))));
+  EXPECT_FALSE(LoadPictureFile(bitmap, folder.Write("photo.gif", MakeJpeg({}))));
   EXPECT_FALSE(LoadPictureFile(bitmap, folder.File("missing.gif")));
   EXPECT_EQ(bitmap.Width(), 2);
   EXPECT_EQ(bitmap.Height(), 3);

@@ -37,7 +37,8 @@ PngPicture ReadPng(const std::string& path) {
   std::vector<std::uint8_t> compressed, palette, transparency;
   for (std::size_t pos = 8; pos + 12 <= file.size();) {
     const std::uint32_t length = Big32(&file[pos]);
-    if (length > file.size() - pos - 12) Fail(path, "chunk past the end");
+    if (length > file.size() - pos - 12)
+      Fail(path, "chunk past the end");
     const std::string type(file.begin() + pos + 4, file.begin() + pos + 8);
     const std::uint8_t* data = &file[pos + 8];
     if (type == "IHDR") {
@@ -45,7 +46,8 @@ PngPicture ReadPng(const std::string& path) {
       picture.height = static_cast<int>(Big32(data + 4));
       depth = data[8];
       color_type = data[9];
-      if (data[12] != 0) Fail(path, "interlaced");
+      if (data[12] != 0)
+        Fail(path, "interlaced");
     } else if (type == "PLTE") {
       palette.assign(data, data + length);
     } else if (type == "tRNS") {
@@ -55,8 +57,11 @@ PngPicture ReadPng(const std::string& path) {
     }
     pos += 12 + length;
   }
-  const int channels = color_type == 0 ? 1 : color_type == 2 ? 3 : color_type == 3 ? 1
-                       : color_type == 4 ? 2 : 4;
+  const int channels = color_type == 0   ? 1
+                       : color_type == 2 ? 3
+                       : color_type == 3 ? 1
+                       : color_type == 4 ? 2
+                                         : 4;
   const std::size_t bits_per_pixel = static_cast<std::size_t>(channels * depth);
   const std::size_t row_bytes = (picture.width * bits_per_pixel + 7) / 8;
   const std::size_t step = std::max<std::size_t>(1, bits_per_pixel / 8);
@@ -75,18 +80,31 @@ PngPicture ReadPng(const std::string& path) {
       const int c = i >= step ? previous[i - step] : 0;
       const int x = line[1 + i];
       switch (line[0]) {
-        case 0: row[i] = static_cast<std::uint8_t>(x); break;
-        case 1: row[i] = static_cast<std::uint8_t>(x + a); break;
-        case 2: row[i] = static_cast<std::uint8_t>(x + b); break;
-        case 3: row[i] = static_cast<std::uint8_t>(x + (a + b) / 2); break;
-        case 4: row[i] = static_cast<std::uint8_t>(x + Paeth(a, b, c)); break;
-        default: Fail(path, "bad filter");
+        case 0:
+          row[i] = static_cast<std::uint8_t>(x);
+          break;
+        case 1:
+          row[i] = static_cast<std::uint8_t>(x + a);
+          break;
+        case 2:
+          row[i] = static_cast<std::uint8_t>(x + b);
+          break;
+        case 3:
+          row[i] = static_cast<std::uint8_t>(x + (a + b) / 2);
+          break;
+        case 4:
+          row[i] = static_cast<std::uint8_t>(x + Paeth(a, b, c));
+          break;
+        default:
+          Fail(path, "bad filter");
       }
     }
     // Sample `n` of the row, scaled to 8 bits (the top byte of 16-bit samples).
     auto sample = [&](std::size_t n) -> unsigned {
-      if (depth == 16) return row[2 * n];
-      if (depth == 8) return row[n];
+      if (depth == 16)
+        return row[2 * n];
+      if (depth == 8)
+        return row[n];
       const unsigned value =
           (row[n * depth / 8] >> (8 - depth - (n * depth) % 8)) & ((1u << depth) - 1);
       return color_type == 3 ? value : value * 255 / ((1u << depth) - 1);
@@ -96,19 +114,23 @@ PngPicture ReadPng(const std::string& path) {
       unsigned r, g, b, alpha = 255;
       if (color_type == 3) {
         const unsigned index = sample(n);
-        if (3 * index + 2 >= palette.size()) Fail(path, "index past the palette");
+        if (3 * index + 2 >= palette.size())
+          Fail(path, "index past the palette");
         r = palette[3 * index];
         g = palette[3 * index + 1];
         b = palette[3 * index + 2];
-        if (index < transparency.size()) alpha = transparency[index];
+        if (index < transparency.size())
+          alpha = transparency[index];
       } else if (color_type == 0 || color_type == 4) {
         r = g = b = sample(n);
-        if (color_type == 4) alpha = sample(n + 1);
+        if (color_type == 4)
+          alpha = sample(n + 1);
       } else {
         r = sample(n);
         g = sample(n + 1);
         b = sample(n + 2);
-        if (color_type == 6) alpha = sample(n + 3);
+        if (color_type == 6)
+          alpha = sample(n + 3);
       }
       picture.rgb.push_back((r << 16) | (g << 8) | b);
       picture.alpha.push_back(static_cast<std::uint8_t>(alpha));

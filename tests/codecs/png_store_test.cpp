@@ -152,7 +152,7 @@ TEST(PngStoreFile, IsAnEightBitRgbFileOfThreeChunkKinds) {
   }
 }
 
-TEST(StorePictureFile, PngOnlyForNamesEndingInPngAndTheBmpByteForByteOtherwise) {
+TEST(StorePictureFile, PngForNamesEndingInPngAndTheBmpByteForByteForBmpNames) {
   ScratchFolder folder;
   const TBitmap picture = BusyPicture(4, 3);
   StoreBmpFile(picture, folder.File("reference.bmp"));
@@ -161,14 +161,16 @@ TEST(StorePictureFile, PngOnlyForNamesEndingInPngAndTheBmpByteForByteOtherwise) 
     StorePictureFile(picture, folder.File(name));
     EXPECT_EQ(ReadWholeFile(folder.File(name)).at(1), 'P') << name;
   }
-  for (const char* name : {"d.bmp", "e.jpg", "f.png.bmp", "g.pngx", "h.tiff"}) {
+  for (const char* name : {"d.bmp", "f.png.bmp", "g.BMP"}) {
     StorePictureFile(picture, folder.File(name));
     EXPECT_EQ(ReadWholeFile(folder.File(name)), bmp) << name;
   }
+  StorePictureFile(picture, folder.File("bare"));
+  EXPECT_EQ(ReadWholeFile(folder.File("bare.bmp")), bmp);
 }
 
 // The check a caller that knows the output's name makes before the work: a BMP name refuses
-// a picture whose file would pass 4 GiB − 1, a PNG name refuses none.
+// a picture whose file would pass 4 GiB − 1, JPEG and WebP sides beyond theirs, PNG none.
 struct StorableCase {
   const char* name;
   int width, height;
@@ -181,7 +183,7 @@ void PrintTo(const StorableCase& c, std::ostream* out) {
 
 class StorableUnderName : public testing::TestWithParam<StorableCase> {};
 
-TEST_P(StorableUnderName, OnlyABmpNameRefusesAFilePastFourGibibytes) {
+TEST_P(StorableUnderName, RefusesWhatTheNamedFormatCannotHold) {
   const StorableCase c = GetParam();
   const PictureFileKind kind = StoredPictureFileKindOf(c.name);
   if (c.refused) {
@@ -198,7 +200,11 @@ INSTANTIATE_TEST_SUITE_P(Names, StorableUnderName,
                                          StorableCase{"a.png.bmp", 65536, 65536, true},
                                          StorableCase{"a.png", 32769, 32769, false},
                                          StorableCase{"a.PNG", 65536, 65536, false},
-                                         StorableCase{"a.Png", 0x7FFFFFFF, 0x7FFFFFFF, false}),
+                                         StorableCase{"a.Png", 0x7FFFFFFF, 0x7FFFFFFF, false},
+                                         StorableCase{"a.jpg", 65500, 65500, false},
+                                         StorableCase{"a.jpeg", 65501, 1, true},
+                                         StorableCase{"a.webp", 16383, 16383, false},
+                                         StorableCase{"a.webp", 1, 16384, true}),
                          [](const testing::TestParamInfo<StorableCase>& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '.', '_');

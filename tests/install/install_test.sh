@@ -19,6 +19,7 @@ if [ -f "$desktop" ]; then
   desktop-file-validate "$desktop" || fail=1
   grep -q '^MimeType=.*image/bmp' "$desktop" || { echo "no image/bmp"; fail=1; }
   grep -q '^MimeType=.*image/jpeg' "$desktop" || { echo "no image/jpeg"; fail=1; }
+  grep -q '^MimeType=.*image/webp' "$desktop" || { echo "no image/webp"; fail=1; }
 fi
 if [ -f "$icon" ]; then
   grep -q '<svg' "$icon" || { echo "icon is not an SVG"; fail=1; }

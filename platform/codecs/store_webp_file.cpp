@@ -1,0 +1,89 @@
+#include <webp/encode.h>
+
+#include <exception>
+#include <string>
+
+#include "platform/bitmap/pixel_budget.h"
+#include "platform/codecs/picture_files.h"
+#include "platform/codecs/replacing_file.h"
+#include "platform/core/exception.h"
+
+namespace {
+
+// libwebp's working memory beside the picture, in copies of it, as measured on a 2100 × 2100
+// picture (peaks of about 5.7 for lossless, 1.5 for lossy, with the copy handed over).
+constexpr std::size_t kLosslessEncoderCopies = 6;
+constexpr std::size_t kLossyEncoderCopies = 2;
+
+struct Output {
+  ReplacingFile* file;
+  std::exception_ptr write_error;
+};
+
+// libwebp hands the encoded bytes over as it makes them; 0 stops the encoder.
+int WriteEncoded(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
+  auto* output = static_cast<Output*>(picture->custom_ptr);
+  try {
+    output->file->Write(data, size);
+    return 1;
+  } catch (...) {
+    output->write_error = std::current_exception();
+    return 0;
+  }
+}
+
+// Frees the encoder's copy of the pixels however the store ends.
+struct PictureCopy {
+  WebPPicture picture;
+  PictureCopy() { WebPPictureInit(&picture); }
+  PictureCopy(const PictureCopy&) = delete;
+  PictureCopy& operator=(const PictureCopy&) = delete;
+  ~PictureCopy() { WebPPictureFree(&picture); }
+};
+
+}  // namespace
+
+void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional<int> quality) {
+  CheckStorableAs(PictureFileKind::WebP, bitmap.Width(), bitmap.Height());
+  // Checked first, so that a picture whose encoding would not fit is "Out of memory" rather
+  // than the system's out-of-memory killer.
+  const std::size_t bytes =
+      static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height()) * 4;
+  CheckMemoryBudget((quality ? kLossyEncoderCopies : kLosslessEncoderCopies) * bytes, bytes);
+  WebPConfig config;
+  if (!WebPConfigInit(&config))
+    throw EWebP("WebP error: the library does not match its header");
+  if (quality) {
+    config.quality = static_cast<float>(*quality);
+  } else {
+    config.lossless = 1;
+  }
+  PictureCopy copy;
+  WebPPicture& picture = copy.picture;
+  picture.use_argb = 1;
+  picture.width = bitmap.Width();
+  picture.height = bitmap.Height();
+  // The rows as they lie in memory, bottom-up ones with a negative step; the fourth byte of
+  // each word is not taken, so the picture is opaque.
+  const auto* top = reinterpret_cast<const std::uint8_t*>(bitmap.ScanLine(0));
+  const int stride =
+      bitmap.Height() > 1
+          ? static_cast<int>(reinterpret_cast<const std::uint8_t*>(bitmap.ScanLine(1)) - top)
+          : 4 * bitmap.Width();
+  if (!WebPPictureImportBGRX(&picture, top, stride))
+    throw EOutOfMemory();
+
+  ReplacingFile file(path);
+  Output output{&file, nullptr};
+  picture.writer = WriteEncoded;
+  picture.custom_ptr = &output;
+  const bool encoded = WebPEncode(&config, &picture) != 0;
+  if (output.write_error)
+    std::rethrow_exception(output.write_error);
+  if (!encoded) {
+    if (picture.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY)
+      throw EOutOfMemory();
+    throw EWebP("WebP error #" + std::to_string(picture.error_code));
+  }
+  file.Commit();
+}

@@ -1,0 +1,95 @@
+#include "platform/codecs/webp_decoder.h"
+
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/bitmap/pixel_budget.h"
+#include "platform/codecs/over_white.h"
+#include "platform/core/exception.h"
+
+namespace {
+
+constexpr int kLosslessFormat = 2;  // WebPBitstreamFeatures::format
+
+std::string StatusText(VP8StatusCode status) {
+  switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "out of memory";
+    case VP8_STATUS_INVALID_PARAM:
+      return "invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR:
+      return "the data are damaged";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "a feature this reader does not take";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "the file ends before the picture does";
+    default:
+      return "unknown error";
+  }
+}
+
+[[noreturn]] void Fail(VP8StatusCode status) {
+  if (status == VP8_STATUS_OUT_OF_MEMORY)
+    throw EOutOfMemory();
+  throw EWebP("WebP error: " + StatusText(status));
+}
+
+// What libwebp allocates beside the picture: a lossless picture is decoded whole into a
+// buffer of its own, a lossy one's alpha plane is kept whole; the rest is a few rows.
+std::size_t DecoderBytes(const WebPBitstreamFeatures& features) {
+  const std::size_t pixels =
+      static_cast<std::size_t>(features.width) * static_cast<std::size_t>(features.height);
+  if (features.format == kLosslessFormat)
+    return pixels * 4;
+  return features.has_alpha ? pixels : 0;
+}
+
+}  // namespace
+
+TBitmap DecodeWebP(const std::uint8_t* data, std::size_t size, TRowOrder order) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config))
+    throw EWebP("WebP error: the library does not match its header");
+  const VP8StatusCode header = WebPGetFeatures(data, size, &config.input);
+  if (header != VP8_STATUS_OK)
+    Fail(header);
+  const WebPBitstreamFeatures& features = config.input;
+  if (features.has_animation)
+    throw EWebP("WebP error: an animated picture is not read, only a still one");
+
+  TBitmap picture(order);
+  picture.SetPixelFormat(pf32bit);
+  picture.SetSize(features.width, features.height);
+  const std::size_t words =
+      static_cast<std::size_t>(features.width) * static_cast<std::size_t>(features.height);
+  if (MemoryBudgetBeside(words * 4) < DecoderBytes(features))
+    throw EOutOfMemory();
+
+  // libwebp writes rows top-down at a positive step: into the picture's block as it lies
+  // in memory, turned upright below for bottom-up storage.
+  std::uint32_t* block = picture.ScanLine(order == TRowOrder::BottomUp ? picture.Height() - 1 : 0);
+  config.output.colorspace = MODE_BGRA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(block);
+  config.output.u.RGBA.stride = features.width * 4;
+  config.output.u.RGBA.size = words * 4;
+  const VP8StatusCode decoded = WebPDecode(data, size, &config);
+  WebPFreeDecBuffer(&config.output);
+  if (decoded != VP8_STATUS_OK)
+    Fail(decoded);
+
+  if (features.has_alpha) {
+    FlattenOverWhite(block, words);
+  } else {
+    for (std::size_t i = 0; i < words; ++i)
+      block[i] &= 0x00FFFFFF;
+  }
+  if (order == TRowOrder::BottomUp) {
+    const std::size_t width = static_cast<std::size_t>(features.width);
+    for (int top = 0, bottom = picture.Height() - 1; top < bottom; ++top, --bottom)
+      std::swap_ranges(block + top * width, block + (top + 1) * width, block + bottom * width);
+  }
+  return picture;
+}

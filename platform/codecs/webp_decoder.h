@@ -1,0 +1,16 @@
+#pragma once
+// libwebp's decoder run on a WebP file in memory: a still picture, lossy or lossless, comes
+// out as pixel words of red, green and blue with a top byte of 0, transparency composited
+// over white (over_white.h). Animated files are refused.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/bitmap/bitmap.h"
+
+// A new pf32bit picture of the file's size in the given storage order. The size is checked
+// from the header, before anything is allocated, against the pixel budget together with the
+// decoder's own buffers (a lossless picture needs a second copy). Errors: EWebP ("WebP
+// error: " and the reason) for a file that is damaged, truncated, animated or no WebP, and
+// EOutOfMemory.
+TBitmap DecodeWebP(const std::uint8_t* data, std::size_t size, TRowOrder order);
