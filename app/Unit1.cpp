@@ -4,6 +4,7 @@
 
 #include "app/Unit1_form.h"
 #include "app/prepared_result.h"
+#include "app/zoomed_view.h"
 #include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
 #include "platform/bitmap/pixel_budget.h"
@@ -13,6 +14,7 @@
 #include "platform/runtime/file_name_parts.h"
 #include "platform/runtime/int_to_str.h"
 #include "platform/ui/busy_cursor.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/component_classes.h"
 
 TForm1* Form1 = nullptr;
@@ -89,6 +91,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   PublishMethod("BitBtn2Click", &TForm1::BitBtn2Click);
   PublishMethod("VscrollbarChange", &TForm1::VscrollbarChange);
   PublishMethod("FormDropFiles", &TForm1::FormDropFiles);
+  PublishMethod("PaintBox2Zoom", &TForm1::PaintBox2Zoom);
+  PublishMethod("FormCopy", &TForm1::FormCopy);
+  PublishMethod("FormPaste", &TForm1::FormPaste);
 
   LoadFromDescription(Form1Description());
 }
@@ -184,14 +189,41 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
   // By the name's extension: the JPEG, BMP or PNG reader, then 32 bits per pixel; any
   // other name reads nothing. An error ends the handler here with ImageLoaded false.
   ImageLoaded = LoadPictureFile(*SourceBitmap, FileName);
-  if (ImageLoaded) {
-    msglabel->SetCaption("loaded: " + ExtractFileName(FileName));
-    ClearPaintBox(PaintBox1);
-    PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
-    StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));
-    StaticText2->SetCaption(IntToStr(SourceBitmap->Height()));
-    PrepareNextResultMemory();
+  if (ImageLoaded)
+    ShowLoadedSource(ExtractFileName(FileName));
+}
+
+void TForm1::ShowLoadedSource(const std::string& Name) {
+  msglabel->SetCaption("loaded: " + Name);
+  ClearPaintBox(PaintBox1);
+  PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
+  StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));
+  StaticText2->SetCaption(IntToStr(SourceBitmap->Height()));
+  PrepareNextResultMemory();
+}
+
+void TForm1::FormCopy(TObject*) {
+  if (ResultComplete) {
+    CopyPictureToClipboard(*ResultBitmap);
+  } else if (ImageLoaded) {
+    CopyPictureToClipboard(*SourceBitmap);
   }
+}
+
+void TForm1::FormPaste(TObject*) {
+  // A clipboard without a picture changes nothing.
+  if (!ClipboardHoldsPicture())
+    return;
+  const BusyCursor busy;
+  msglabel->SetCaption("");
+  if (!SourceBitmap)
+    CreateSourceBitmap();
+  // As a load: an error ends the handler here with ImageLoaded false and the old picture
+  // kept.
+  ImageLoaded = false;
+  PastePictureFromClipboard(*SourceBitmap);
+  ImageLoaded = true;
+  ShowLoadedSource("clipboard");
 }
 
 void TForm1::BitBtn2Click(TObject*) {
@@ -247,6 +279,7 @@ void TForm1::BitBtn3Click(TObject*) {
   ClearPaintBox(PaintBox2);
   ExpandTimed(k, *ResultBitmap, *SourceBitmap, *xtimer);
   ResultComplete = true;
+  ResetZoom(PaintBox2, Hscrollbar, Vscrollbar);
   // Each of these settings that moves a position runs VscrollbarChange at once.
   Hscrollbar->SetMax(ScrollRange(ResultBitmap->Width(), PaintBox2->Width()));
   Hscrollbar->SetPosition(0);
@@ -263,10 +296,11 @@ void TForm1::VscrollbarChange(TObject*) {
   // view stays as it is.
   if (!ResultComplete)
     return;
-  const int w = PaintBox2->Width();
-  const int h = PaintBox2->Height();
-  const int x = Hscrollbar->Position();
-  const int y = Vscrollbar->Position();
-  // Where the rectangle reaches past the result, the view shows white.
-  PaintBox2->Canvas().CopyRect(Rect(0, 0, w, h), *ResultBitmap, Rect(x, y, x + w, y + h));
+  CopyZoomedBlock(PaintBox2, *ResultBitmap, Hscrollbar->Position(), Vscrollbar->Position());
+}
+
+void TForm1::PaintBox2Zoom(TObject*) {
+  if (!ResultComplete)
+    return;
+  ZoomScrolledView(PaintBox2, *ResultBitmap, Hscrollbar, Vscrollbar);
 }

@@ -54,6 +54,15 @@ void TControl::SetTabStop(bool tab_stop) {
   widget_->setFocusPolicy(tab_stop ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+void TControl::SetHint(const std::string& hint) {
+  if (widget_)
+    widget_->setToolTip(QString::fromStdString(hint));
+}
+
+std::string TControl::Hint() const {
+  return widget_ ? widget_->toolTip().toStdString() : std::string();
+}
+
 void TControl::SetProperty(const std::string& name, const TPropertyValue& value) {
   if (name == "Left") {
     SetBounds(IntValue(name, value), Top(), Width(), Height());
@@ -75,6 +84,8 @@ void TControl::SetProperty(const std::string& name, const TPropertyValue& value)
     SetTabOrder(IntValue(name, value));
   } else if (name == "TabStop") {
     SetTabStop(BoolValue(name, value));
+  } else if (name == "Hint") {
+    SetHint(TextValue(name, value));
   } else {
     DescribedComponent::SetProperty(name, value);
   }

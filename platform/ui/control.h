@@ -31,7 +31,12 @@ class TControl : public TComponent, public DescribedComponent {
   bool TabStop() const { return tab_stop_; }
   void SetTabStop(bool tab_stop);
 
-  // Common settings: Left, Top, Width, Height, Caption, Font, ParentFont, TabOrder, TabStop.
+  // The tooltip shown when the pointer rests on the control.
+  std::string Hint() const;
+  void SetHint(const std::string& hint);
+
+  // Common settings: Left, Top, Width, Height, Caption, Font, ParentFont, TabOrder, TabStop,
+  // Hint.
   void SetProperty(const std::string& name, const TPropertyValue& value) override;
 
   QWidget* Widget() const { return widget_; }

@@ -54,6 +54,13 @@ class FormWidget : public QWidget {
 TForm::TForm(TComponent* owner)
     : TComponent(owner), window_(std::make_unique<FormWindow>()), widget_(new FormWidget(*this)) {
   window_->setWidget(widget_);
+  for (auto [keys, event] :
+       {std::pair{"Ctrl+C", &TForm::OnCopy}, std::pair{"Ctrl+V", &TForm::OnPaste}}) {
+    BindShortCut(widget_, keys, [this, event] {
+      if (Application)
+        Application->Dispatch(this->*event, this);
+    });
+  }
   SetColor(clBtnFace);
   SetFont(font_);
 }
@@ -221,6 +228,10 @@ void TForm::SetEvent(const std::string& name, TNotifyEvent handler) {
     OnDestroy = std::move(handler);
   } else if (name == "OnDropFiles") {
     OnDropFiles = std::move(handler);
+  } else if (name == "OnCopy") {
+    OnCopy = std::move(handler);
+  } else if (name == "OnPaste") {
+    OnPaste = std::move(handler);
   } else {
     DescribedComponent::SetEvent(name, std::move(handler));
   }

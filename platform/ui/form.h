@@ -57,6 +57,9 @@ class TForm : public TComponent, public DescribedComponent {
   // the drop is over, OnDropFiles runs; during it DroppedFiles gives the dropped local files
   // in their order, the matching one first.
   TNotifyEvent OnDropFiles;
+  // The clipboard's keys (Ctrl+C and Ctrl+V), wherever the focus is in the window.
+  TNotifyEvent OnCopy;
+  TNotifyEvent OnPaste;
   const std::vector<std::string>& DroppedFiles() const { return dropped_files_; }
 
   // Runs `handler` with the window as sender through the application's Dispatch as soon as

@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/scroll_bar.h"
 
 namespace {
@@ -12,7 +15,9 @@ constexpr int kAnglePerNotch = 120;  // eighths of a degree
 }  // namespace
 
 int ViewPanning::WheelPixels(int angle, int& rest) const {
-  const int total = rest + angle * kWheelStep;
+  // Zoomed in, a notch moves fewer picture pixels (never none); zoomed out, more.
+  const int step = std::max(static_cast<int>(std::lround(kWheelStep / zoom_())), 1);
+  const int total = rest + angle * step;
   rest = total % kAnglePerNotch;
   return total / kAnglePerNotch;
 }
@@ -51,12 +56,12 @@ bool ViewPanning::Move(const QMouseEvent& event) {
   if (!dragging_)
     return false;
   // The picture follows the pointer: dragging to the left shows more of its right side.
-  const QPoint moved = event.position().toPoint() - drag_start_;
+  const QPointF moved = (event.position() - QPointF(drag_start_)) / zoom_();
   const Bars bars = bars_();
   if (bars.Horizontal)
-    bars.Horizontal->UserMoveTo(positions_at_start_.x() - moved.x());
+    bars.Horizontal->UserMoveTo(positions_at_start_.x() - static_cast<int>(std::lround(moved.x())));
   if (bars.Vertical)
-    bars.Vertical->UserMoveTo(positions_at_start_.y() - moved.y());
+    bars.Vertical->UserMoveTo(positions_at_start_.y() - static_cast<int>(std::lround(moved.y())));
   return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Looking around a picture larger than its view, as in an image viewer: the wheel scrolls
 // (vertically; with Shift, or a sideways wheel, horizontally) and a drag with the left
-// button pans. Both move the positions of the scroll bars that scroll the view, as the
-// user's own moves of those bars do, so the bars' change handler draws the view. Used
-// inside platform/ui only.
+// button pans, the picture following the pointer at any zoom. Both move the positions of the scroll
+// bars that scroll the view, as the user's own moves of those bars do, so the bars' change handler
+// draws the view. Used inside platform/ui only.
 
 #include <QPoint>
 #include <functional>
@@ -22,7 +22,9 @@ class ViewPanning {
     TScrollBar* Vertical = nullptr;
   };
   // `bars` is asked at each wheel turn and drag; a missing bar leaves its direction still.
-  explicit ViewPanning(std::function<Bars()> bars) : bars_(std::move(bars)) {}
+  // `zoom` gives the view pixels per picture pixel: the bars move in picture pixels.
+  ViewPanning(std::function<Bars()> bars, std::function<double()> zoom)
+      : bars_(std::move(bars)), zoom_(std::move(zoom)) {}
 
   // Each returns whether it used the event.
   bool Wheel(const QWheelEvent& event);
@@ -35,6 +37,7 @@ class ViewPanning {
   int WheelPixels(int angle, int& rest) const;
 
   std::function<Bars()> bars_;
+  std::function<double()> zoom_;
   bool dragging_ = false;
   QPoint drag_start_;
   QPoint positions_at_start_;

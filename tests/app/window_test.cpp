@@ -130,7 +130,7 @@ TEST_F(WindowTest, StartStateHasNothingLoadedAndXTwoDown) {
     EXPECT_EQ(bar->Position(), 0);
     EXPECT_EQ(bar->PageSize(), 0);
     EXPECT_EQ(bar->SmallChange(), 1);
-    EXPECT_EQ(bar->LargeChange(), 1);
+    EXPECT_EQ(bar->LargeChange(), 800);  // a page: one view
   }
   EXPECT_EQ(Form1->Hscrollbar->Kind(), sbHorizontal);
   EXPECT_EQ(Form1->Vscrollbar->Kind(), sbVertical);
