@@ -93,6 +93,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   PublishMethod("FormDropFiles", &TForm1::FormDropFiles);
   PublishMethod("PaintBox2Zoom", &TForm1::PaintBox2Zoom);
   PublishMethod("FormCopy", &TForm1::FormCopy);
+  PublishMethod("FormResize", &TForm1::FormResize);
   PublishMethod("FormPaste", &TForm1::FormPaste);
 
   LoadFromDescription(Form1Description());
@@ -297,6 +298,18 @@ void TForm1::VscrollbarChange(TObject*) {
   if (!ResultComplete)
     return;
   CopyZoomedBlock(PaintBox2, *ResultBitmap, Hscrollbar->Position(), Vscrollbar->Position());
+}
+
+void TForm1::FormResize(TObject*) {
+  // The result-side "clear" follows the view's bottom edge, but stays below the source
+  // side's texts in a low window.
+  const int lowest = msglabel->Top() + msglabel->Height() + 2;
+  if (BitBtn4->Top() < lowest)
+    BitBtn4->SetBounds(BitBtn4->Left(), lowest, BitBtn4->Width(), BitBtn4->Height());
+  if (!ResultComplete)
+    return;
+  SetZoomedRanges(PaintBox2, *ResultBitmap, Hscrollbar, Vscrollbar);
+  VscrollbarChange(this);
 }
 
 void TForm1::PaintBox2Zoom(TObject*) {

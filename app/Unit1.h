@@ -49,6 +49,8 @@ class TForm1 : public TForm {
   void BitBtn2Click(TObject* Sender);
   void VscrollbarChange(TObject* Sender);
   void FormDropFiles(TObject* Sender);
+  // The result view grew or shrank with the window: its bars' ranges and its picture.
+  void FormResize(TObject* Sender);
   // Ctrl+C: the result, or before any "GO" the source, to the clipboard.
   void FormCopy(TObject* Sender);
   // Ctrl+V: the clipboard's picture as the new source, as "load" does with a file.
