@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/Unit1_form.h"
 #include "app/prepared_result.h"
@@ -94,6 +95,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   PublishMethod("PaintBox2Zoom", &TForm1::PaintBox2Zoom);
   PublishMethod("FormCopy", &TForm1::FormCopy);
   PublishMethod("FormResize", &TForm1::FormResize);
+  PublishMethod("PaintBox1Scroll", &TForm1::PaintBox1Scroll);
+  PublishMethod("PaintBox1Zoom", &TForm1::PaintBox1Zoom);
+  PublishMethod("FormLinkViews", &TForm1::FormLinkViews);
   PublishMethod("FormPaste", &TForm1::FormPaste);
 
   LoadFromDescription(Form1Description());
@@ -196,6 +200,10 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
 
 void TForm1::ShowLoadedSource(const std::string& Name) {
   msglabel->SetCaption("loaded: " + Name);
+  // A new picture shows 1:1 from its top-left corner; the view pans and zooms over it.
+  ResetZoom(PaintBox1, nullptr, nullptr);
+  SetZoomedRanges(PaintBox1, *SourceBitmap, nullptr, nullptr);
+  PaintBox1->SetScrollPosition(TPoint{0, 0});
   ClearPaintBox(PaintBox1);
   PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
   StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));
@@ -310,6 +318,41 @@ void TForm1::FormResize(TObject*) {
     return;
   SetZoomedRanges(PaintBox2, *ResultBitmap, Hscrollbar, Vscrollbar);
   VscrollbarChange(this);
+}
+
+void TForm1::PaintBox1Scroll(TObject*) {
+  if (!ImageLoaded)
+    return;
+  const TPoint at = PaintBox1->ScrollPosition();
+  CopyZoomedBlock(PaintBox1, *SourceBitmap, at.X, at.Y);
+}
+
+void TForm1::PaintBox1Zoom(TObject*) {
+  if (!ImageLoaded)
+    return;
+  ZoomScrolledView(PaintBox1, *SourceBitmap, nullptr, nullptr);
+}
+
+void TForm1::FormLinkViews(TObject*) {
+  // Only while the result is the enlargement of the picture loaded now.
+  if (!ImageLoaded || !ResultComplete || SourceBitmap->Width() == 0 ||
+      SourceBitmap->Height() == 0) {
+    return;
+  }
+  const int k = ResultBitmap->Width() / SourceBitmap->Width();
+  if (k < 2 || ResultBitmap->Width() != k * SourceBitmap->Width() ||
+      ResultBitmap->Height() != k * SourceBitmap->Height()) {
+    return;
+  }
+  // Each source pixel as large as its cell of k × k result pixels, the centres of the two
+  // views on the same point of the picture.
+  const double result_zoom = PaintBox2->Zoom();
+  const double zoom = result_zoom * k;
+  const double centre_x = Hscrollbar->Position() + PaintBox2->Width() / 2.0 / result_zoom;
+  const double centre_y = Vscrollbar->Position() + PaintBox2->Height() / 2.0 / result_zoom;
+  const int x = static_cast<int>(std::lround(centre_x / k - PaintBox1->Width() / 2.0 / zoom));
+  const int y = static_cast<int>(std::lround(centre_y / k - PaintBox1->Height() / 2.0 / zoom));
+  ShowZoomed(PaintBox1, *SourceBitmap, nullptr, nullptr, zoom, x, y);
 }
 
 void TForm1::PaintBox2Zoom(TObject*) {

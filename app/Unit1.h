@@ -57,6 +57,11 @@ class TForm1 : public TForm {
   void FormPaste(TObject* Sender);
   // Ctrl and the wheel, or the zoom keys, over the result view.
   void PaintBox2Zoom(TObject* Sender);
+  // The wheel or a drag over the source view, and Ctrl with the wheel.
+  void PaintBox1Scroll(TObject* Sender);
+  void PaintBox1Zoom(TObject* Sender);
+  // Ctrl+L: the source view shows the place of the picture that the result view shows.
+  void FormLinkViews(TObject* Sender);
 
   // "load" with `FileName` in place of the dialog's answer: for a dropped file and for the
   // file named on the command line.

@@ -42,16 +42,49 @@ void CopyZoomedBlock(TPaintBox* view, const TBitmap& picture, int x, int y) {
 void SetZoomedRanges(TPaintBox* view, const TBitmap& picture, TScrollBar* across,
                      TScrollBar* down) {
   const double zoom = view->Zoom();
-  across->SetMax(ZoomedScrollRange(picture.Width(), view->Width(), zoom));
-  down->SetMax(ZoomedScrollRange(picture.Height(), view->Height(), zoom));
+  const int max_x = ZoomedScrollRange(picture.Width(), view->Width(), zoom);
+  const int max_y = ZoomedScrollRange(picture.Height(), view->Height(), zoom);
+  if (!across || !down) {
+    view->SetScrollMax(TPoint{max_x, max_y});
+    return;
+  }
+  across->SetMax(max_x);
+  down->SetMax(max_y);
   across->SetLargeChange(WholeSpan(view->Width(), zoom));
   down->SetLargeChange(WholeSpan(view->Height(), zoom));
 }
 
 void ResetZoom(TPaintBox* view, TScrollBar* across, TScrollBar* down) {
   view->SetZoom(1.0);
-  across->SetLargeChange(view->Width());
-  down->SetLargeChange(view->Height());
+  if (across && down) {
+    across->SetLargeChange(view->Width());
+    down->SetLargeChange(view->Height());
+  }
+}
+
+void ShowZoomed(TPaintBox* view, const TBitmap& picture, TScrollBar* across, TScrollBar* down,
+                double zoom, int x, int y) {
+  if (!across || !down) {
+    view->SetZoom(zoom);
+    SetZoomedRanges(view, picture, across, down);
+    view->SetScrollPosition(TPoint{x, y});
+    const TPoint at = view->ScrollPosition();
+    CopyZoomedBlock(view, picture, at.X, at.Y);
+    return;
+  }
+  TNotifyEvent draw;
+  {
+    // The bars are set quietly and the view drawn once, at its new zoom and place.
+    const QuietBar quiet_across(across);
+    const QuietBar quiet_down(down);
+    view->SetZoom(zoom);
+    SetZoomedRanges(view, picture, across, down);
+    across->SetPosition(x);
+    down->SetPosition(y);
+    draw = quiet_across.Change();
+  }
+  if (draw)
+    draw(across);
 }
 
 void ZoomScrolledView(TPaintBox* view, const TBitmap& picture, TScrollBar* across,
@@ -73,20 +106,9 @@ void ZoomScrolledView(TPaintBox* view, const TBitmap& picture, TScrollBar* acros
       zoom = 1.0;
       break;
   }
+  const TPoint at =
+      across && down ? TPoint{across->Position(), down->Position()} : view->ScrollPosition();
   const TPoint anchor = view->ZoomAnchor();
-  const int x = AnchoredPosition(across->Position(), anchor.X, old_zoom, zoom);
-  const int y = AnchoredPosition(down->Position(), anchor.Y, old_zoom, zoom);
-  TNotifyEvent draw;
-  {
-    // The bars are set quietly and the view drawn once, at its new zoom and place.
-    const QuietBar quiet_across(across);
-    const QuietBar quiet_down(down);
-    view->SetZoom(zoom);
-    SetZoomedRanges(view, picture, across, down);
-    across->SetPosition(x);
-    down->SetPosition(y);
-    draw = quiet_across.Change();
-  }
-  if (draw)
-    draw(across);
+  ShowZoomed(view, picture, across, down, zoom, AnchoredPosition(at.X, anchor.X, old_zoom, zoom),
+             AnchoredPosition(at.Y, anchor.Y, old_zoom, zoom));
 }

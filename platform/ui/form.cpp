@@ -249,6 +249,12 @@ void TForm::SetEvent(const std::string& name, TNotifyEvent handler) {
     OnResize = std::move(handler);
   } else if (name == "OnDropFiles") {
     OnDropFiles = std::move(handler);
+  } else if (name.rfind("OnKey ", 0) == 0) {
+    // "OnKey Ctrl+L": a short-cut of the window's own.
+    BindShortCut(widget_, name.substr(6), [this, handler = std::move(handler)] {
+      if (Application)
+        Application->Dispatch(handler, this);
+    });
   } else if (name == "OnCopy") {
     OnCopy = std::move(handler);
   } else if (name == "OnPaste") {

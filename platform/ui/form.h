@@ -62,6 +62,8 @@ class TForm : public TComponent, public DescribedComponent {
   // The clipboard's keys (Ctrl+C and Ctrl+V), wherever the focus is in the window.
   TNotifyEvent OnCopy;
   TNotifyEvent OnPaste;
+  // Besides, the description's event "OnKey KEYS" (such as "OnKey Ctrl+L") runs its handler
+  // on those keys, wherever the focus is in the window.
   const std::vector<std::string>& DroppedFiles() const { return dropped_files_; }
 
   // Runs `handler` with the window as sender through the application's Dispatch as soon as

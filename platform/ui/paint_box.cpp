@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -33,7 +34,25 @@ TPaintBox::TPaintBox(TComponent* owner, SurfaceWidget* widget)
               [widget](const QRect& changed) { widget->update(changed); }),
       panning_(std::make_unique<ViewPanning>(
           [this] {
-            return ViewPanning::Bars{HorzScrollBar(), VertScrollBar()};
+            TScrollBar* across = HorzScrollBar();
+            TScrollBar* down = VertScrollBar();
+            if (!across && !down) {
+              if (!own_scrolling_)
+                return ViewPanning::Target{};
+              return ViewPanning::Target{true, true, [this] { return scroll_; },
+                                         [this](QPoint to) { UserScrollTo(to); }};
+            }
+            return ViewPanning::Target{across != nullptr, down != nullptr,
+                                       [across, down] {
+                                         return QPoint(across ? across->Position() : 0,
+                                                       down ? down->Position() : 0);
+                                       },
+                                       [across, down](QPoint to) {
+                                         if (across && to.x() != across->Position())
+                                           across->UserMoveTo(to.x());
+                                         if (down && to.y() != down->Position())
+                                           down->UserMoveTo(to.y());
+                                       }};
           },
           [this] { return zoom_; })) {
   widget->SetEventHook([this](QEvent& event) { return HandleEvent(event); });
@@ -83,6 +102,23 @@ void TPaintBox::ShowTooltip(const QPoint& at, const QPoint& global_at) {
   } else {
     QToolTip::showText(global_at, QString::fromStdString(text), surface_widget_);
   }
+}
+
+void TPaintBox::SetScrollPosition(TPoint position) {
+  scroll_ = QPoint(std::clamp(position.X, 0, scroll_max_.x()),
+                   std::clamp(position.Y, 0, scroll_max_.y()));
+}
+
+void TPaintBox::SetScrollMax(TPoint max) {
+  scroll_max_ = QPoint(std::max(max.X, 0), std::max(max.Y, 0));
+  SetScrollPosition(ScrollPosition());
+}
+
+void TPaintBox::UserScrollTo(QPoint position) {
+  const QPoint before = scroll_;
+  SetScrollPosition(TPoint{position.x(), position.y()});
+  if (scroll_ != before && Application)
+    Application->Dispatch(OnScroll, this);
 }
 
 void TPaintBox::RequestZoom(TZoomAction action, TPoint anchor) {
@@ -167,6 +203,8 @@ void TPaintBox::SetProperty(const std::string& name, const TPropertyValue& value
     horz_scroll_bar_ = TextValue(name, value);
   } else if (name == "VertScrollBar") {
     vert_scroll_bar_ = TextValue(name, value);
+  } else if (name == "OwnScrolling") {
+    own_scrolling_ = BoolValue(name, value);
   } else if (name == "ZoomKeys") {
     if (BoolValue(name, value))
       BindZoomKeys();
@@ -178,6 +216,8 @@ void TPaintBox::SetProperty(const std::string& name, const TPropertyValue& value
 void TPaintBox::SetEvent(const std::string& name, TNotifyEvent handler) {
   if (name == "OnZoom") {
     OnZoom = std::move(handler);
+  } else if (name == "OnScroll") {
+    OnScroll = std::move(handler);
   } else {
     TControl::SetEvent(name, std::move(handler));
   }
