@@ -1,9 +1,11 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/Unit1_form.h"
 #include "app/prepared_result.h"
+#include "app/zoomed_view.h"
 #include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
 #include "platform/bitmap/pixel_budget.h"
@@ -13,6 +15,7 @@
 #include "platform/runtime/file_name_parts.h"
 #include "platform/runtime/int_to_str.h"
 #include "platform/ui/busy_cursor.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/component_classes.h"
 
 TForm1* Form1 = nullptr;
@@ -89,6 +92,13 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   PublishMethod("BitBtn2Click", &TForm1::BitBtn2Click);
   PublishMethod("VscrollbarChange", &TForm1::VscrollbarChange);
   PublishMethod("FormDropFiles", &TForm1::FormDropFiles);
+  PublishMethod("PaintBox2Zoom", &TForm1::PaintBox2Zoom);
+  PublishMethod("FormCopy", &TForm1::FormCopy);
+  PublishMethod("FormResize", &TForm1::FormResize);
+  PublishMethod("PaintBox1Scroll", &TForm1::PaintBox1Scroll);
+  PublishMethod("PaintBox1Zoom", &TForm1::PaintBox1Zoom);
+  PublishMethod("FormLinkViews", &TForm1::FormLinkViews);
+  PublishMethod("FormPaste", &TForm1::FormPaste);
 
   LoadFromDescription(Form1Description());
 }
@@ -188,14 +198,44 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
   if (!ImageLoaded)
     throw EFOpenError("Cannot open file \"" + FileName + "\". The window reads " +
                       kPictureFileNames + " files");
-  if (ImageLoaded) {
-    msglabel->SetCaption("loaded: " + ExtractFileName(FileName));
-    ClearPaintBox(PaintBox1);
-    PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
-    StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));
-    StaticText2->SetCaption(IntToStr(SourceBitmap->Height()));
-    PrepareNextResultMemory();
+  ShowLoadedSource(ExtractFileName(FileName));
+}
+
+void TForm1::ShowLoadedSource(const std::string& Name) {
+  msglabel->SetCaption("loaded: " + Name);
+  // A new picture shows 1:1 from its top-left corner; the view pans and zooms over it.
+  ResetZoom(PaintBox1, nullptr, nullptr);
+  SetZoomedRanges(PaintBox1, *SourceBitmap, nullptr, nullptr);
+  PaintBox1->SetScrollPosition(TPoint{0, 0});
+  ClearPaintBox(PaintBox1);
+  PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
+  StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));
+  StaticText2->SetCaption(IntToStr(SourceBitmap->Height()));
+  PrepareNextResultMemory();
+}
+
+void TForm1::FormCopy(TObject*) {
+  if (ResultComplete) {
+    CopyPictureToClipboard(*ResultBitmap);
+  } else if (ImageLoaded) {
+    CopyPictureToClipboard(*SourceBitmap);
   }
+}
+
+void TForm1::FormPaste(TObject*) {
+  // A clipboard without a picture changes nothing.
+  if (!ClipboardHoldsPicture())
+    return;
+  const BusyCursor busy;
+  msglabel->SetCaption("");
+  if (!SourceBitmap)
+    CreateSourceBitmap();
+  // As a load: an error ends the handler here with ImageLoaded false and the old picture
+  // kept.
+  ImageLoaded = false;
+  PastePictureFromClipboard(*SourceBitmap);
+  ImageLoaded = true;
+  ShowLoadedSource("clipboard");
 }
 
 void TForm1::BitBtn2Click(TObject*) {
@@ -251,6 +291,7 @@ void TForm1::BitBtn3Click(TObject*) {
   ClearPaintBox(PaintBox2);
   ExpandTimed(k, *ResultBitmap, *SourceBitmap, *xtimer);
   ResultComplete = true;
+  ResetZoom(PaintBox2, Hscrollbar, Vscrollbar);
   // Each of these settings that moves a position runs VscrollbarChange at once.
   Hscrollbar->SetMax(ScrollRange(ResultBitmap->Width(), PaintBox2->Width()));
   Hscrollbar->SetPosition(0);
@@ -267,10 +308,58 @@ void TForm1::VscrollbarChange(TObject*) {
   // view stays as it is.
   if (!ResultComplete)
     return;
-  const int w = PaintBox2->Width();
-  const int h = PaintBox2->Height();
-  const int x = Hscrollbar->Position();
-  const int y = Vscrollbar->Position();
-  // Where the rectangle reaches past the result, the view shows white.
-  PaintBox2->Canvas().CopyRect(Rect(0, 0, w, h), *ResultBitmap, Rect(x, y, x + w, y + h));
+  CopyZoomedBlock(PaintBox2, *ResultBitmap, Hscrollbar->Position(), Vscrollbar->Position());
+}
+
+void TForm1::FormResize(TObject*) {
+  // The result-side "clear" follows the view's bottom edge, but stays below the source
+  // side's texts in a low window.
+  const int lowest = msglabel->Top() + msglabel->Height() + 2;
+  if (BitBtn4->Top() < lowest)
+    BitBtn4->SetBounds(BitBtn4->Left(), lowest, BitBtn4->Width(), BitBtn4->Height());
+  if (!ResultComplete)
+    return;
+  SetZoomedRanges(PaintBox2, *ResultBitmap, Hscrollbar, Vscrollbar);
+  VscrollbarChange(this);
+}
+
+void TForm1::PaintBox1Scroll(TObject*) {
+  if (!ImageLoaded)
+    return;
+  const TPoint at = PaintBox1->ScrollPosition();
+  CopyZoomedBlock(PaintBox1, *SourceBitmap, at.X, at.Y);
+}
+
+void TForm1::PaintBox1Zoom(TObject*) {
+  if (!ImageLoaded)
+    return;
+  ZoomScrolledView(PaintBox1, *SourceBitmap, nullptr, nullptr);
+}
+
+void TForm1::FormLinkViews(TObject*) {
+  // Only while the result is the enlargement of the picture loaded now.
+  if (!ImageLoaded || !ResultComplete || SourceBitmap->Width() == 0 ||
+      SourceBitmap->Height() == 0) {
+    return;
+  }
+  const int k = ResultBitmap->Width() / SourceBitmap->Width();
+  if (k < 2 || ResultBitmap->Width() != k * SourceBitmap->Width() ||
+      ResultBitmap->Height() != k * SourceBitmap->Height()) {
+    return;
+  }
+  // Each source pixel as large as its cell of k × k result pixels, the centres of the two
+  // views on the same point of the picture.
+  const double result_zoom = PaintBox2->Zoom();
+  const double zoom = result_zoom * k;
+  const double centre_x = Hscrollbar->Position() + PaintBox2->Width() / 2.0 / result_zoom;
+  const double centre_y = Vscrollbar->Position() + PaintBox2->Height() / 2.0 / result_zoom;
+  const int x = static_cast<int>(std::lround(centre_x / k - PaintBox1->Width() / 2.0 / zoom));
+  const int y = static_cast<int>(std::lround(centre_y / k - PaintBox1->Height() / 2.0 / zoom));
+  ShowZoomed(PaintBox1, *SourceBitmap, nullptr, nullptr, zoom, x, y);
+}
+
+void TForm1::PaintBox2Zoom(TObject*) {
+  if (!ResultComplete)
+    return;
+  ZoomScrolledView(PaintBox2, *ResultBitmap, Hscrollbar, Vscrollbar);
 }

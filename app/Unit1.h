@@ -49,6 +49,19 @@ class TForm1 : public TForm {
   void BitBtn2Click(TObject* Sender);
   void VscrollbarChange(TObject* Sender);
   void FormDropFiles(TObject* Sender);
+  // The result view grew or shrank with the window: its bars' ranges and its picture.
+  void FormResize(TObject* Sender);
+  // Ctrl+C: the result, or before any "GO" the source, to the clipboard.
+  void FormCopy(TObject* Sender);
+  // Ctrl+V: the clipboard's picture as the new source, as "load" does with a file.
+  void FormPaste(TObject* Sender);
+  // Ctrl and the wheel, or the zoom keys, over the result view.
+  void PaintBox2Zoom(TObject* Sender);
+  // The wheel or a drag over the source view, and Ctrl with the wheel.
+  void PaintBox1Scroll(TObject* Sender);
+  void PaintBox1Zoom(TObject* Sender);
+  // Ctrl+L: the source view shows the place of the picture that the result view shows.
+  void FormLinkViews(TObject* Sender);
 
   // "load" with `FileName` in place of the dialog's answer: for a dropped file and for the
   // file named on the command line.
@@ -58,6 +71,8 @@ class TForm1 : public TForm {
   // The steps of "load" once a file name is chosen: the reader by extension, then the
   // status line, the source view and the size texts.
   void LoadChosenFile(const std::string& FileName);
+  // The status line, the source view and the size texts for a picture read under `Name`.
+  void ShowLoadedSource(const std::string& Name);
 };
 
 extern TForm1* Form1;

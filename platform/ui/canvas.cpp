@@ -5,6 +5,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/ui/qt_conversion.h"
 
@@ -52,6 +53,69 @@ QImage CopyOut(const TBitmap& picture, const QRect& source_rect) {
   return image;
 }
 
+// The picture's columns (or rows) [First, Last) that one view pixel shows: a single one
+// where the copy enlarges (sharp squares), the block it reduces where it shrinks.
+struct SourceSpan {
+  int First;
+  int Last;
+};
+
+std::vector<SourceSpan> SourceSpans(int from_start, int from_size, int to_size, int visible_start,
+                                    int visible_size) {
+  std::vector<SourceSpan> spans(static_cast<std::size_t>(visible_size));
+  for (int i = 0; i < visible_size; ++i) {
+    const long long at = visible_start + i;
+    const int first = from_start + static_cast<int>(at * from_size / to_size);
+    const int last = from_start + static_cast<int>((at + 1) * from_size / to_size);
+    spans[static_cast<std::size_t>(i)] = {first, std::max(last, first + 1)};
+  }
+  return spans;
+}
+
+// The part `visible` (in the destination's own coordinates, inside 0 … `to_size`) of
+// `from` of `picture` scaled to `to_size`: each view pixel the mean of the picture pixels
+// it covers, so a reduction is smooth and an enlargement repeats each pixel. Pixels
+// outside the picture count as white; nothing outside it is read.
+QImage ScaledCopyOut(const TBitmap& picture, const QRect& from, QSize to_size,
+                     const QRect& visible) {
+  const std::vector<SourceSpan> columns =
+      SourceSpans(from.left(), from.width(), to_size.width(), visible.left(), visible.width());
+  const std::vector<SourceSpan> rows =
+      SourceSpans(from.top(), from.height(), to_size.height(), visible.top(), visible.height());
+  QImage image(visible.size(), QImage::Format_RGB32);
+  struct Sum {
+    std::uint64_t Red = 0, Green = 0, Blue = 0, Count = 0;
+  };
+  std::vector<Sum> sums(columns.size());
+  for (int v = 0; v < visible.height(); ++v) {
+    std::fill(sums.begin(), sums.end(), Sum{});
+    for (int row = rows[v].First; row < rows[v].Last; ++row) {
+      const bool row_inside = row >= 0 && row < picture.Height();
+      const std::uint32_t* line = row_inside ? picture.ScanLine(row) : nullptr;
+      for (std::size_t u = 0; u < columns.size(); ++u) {
+        Sum& sum = sums[u];
+        for (int column = columns[u].First; column < columns[u].Last; ++column) {
+          const std::uint32_t word =
+              line && column >= 0 && column < picture.Width() ? line[column] : 0x00FFFFFFu;
+          sum.Red += (word >> 16) & 0xFF;
+          sum.Green += (word >> 8) & 0xFF;
+          sum.Blue += word & 0xFF;
+          ++sum.Count;
+        }
+      }
+    }
+    auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(v));
+    for (std::size_t u = 0; u < sums.size(); ++u) {
+      const Sum& sum = sums[u];
+      const std::uint64_t half = sum.Count / 2;
+      to[u] = 0xFF000000u | static_cast<std::uint32_t>((sum.Red + half) / sum.Count) << 16 |
+              static_cast<std::uint32_t>((sum.Green + half) / sum.Count) << 8 |
+              static_cast<std::uint32_t>((sum.Blue + half) / sum.Count);
+    }
+  }
+  return image;
+}
+
 }  // namespace
 
 TCanvas::TCanvas(std::function<QImage*()> surface, std::function<void(const QRect&)> changed)
@@ -78,7 +142,7 @@ void TCanvas::Paint(Operation&& operation) {
 
 void TCanvas::ShowPicture(const TBitmap& picture, QPoint origin, const QRect& covered) {
   const QRect inside = QRect(origin, QSize(picture.Width(), picture.Height())).intersected(covered);
-  shown_ = ShownPicture{picture.Width(), picture.Height(), origin, QRegion(inside)};
+  shown_ = ShownPicture{picture.Width(), picture.Height(), origin, {}, {}, QRegion(inside)};
 }
 
 QRect TCanvas::Bounds() const {
@@ -150,24 +214,29 @@ void TCanvas::Draw(int x, int y, const TBitmap& picture) {
 }
 
 void TCanvas::CopyRect(const TRect& dest_rect, const TBitmap& source, const TRect& source_rect) {
-  QRect dest = ToQRect(dest_rect);
-  QRect from = ToQRect(source_rect);
+  const QRect dest = ToQRect(dest_rect);
+  const QRect from = ToQRect(source_rect);
   if (dest.isEmpty() || from.isEmpty())
     return;
+  // Only what lands inside the canvas is copied out.
+  const QRect shown = dest.intersected(Bounds());
+  if (shown.isEmpty())
+    return;
   if (dest.size() == from.size()) {
-    // One to one: copy out only what lands inside the canvas.
-    const QRect shown = dest.intersected(Bounds());
-    if (shown.isEmpty())
-      return;
-    from = QRect(from.topLeft() + (shown.topLeft() - dest.topLeft()), shown.size());
-    dest = shown;
+    const QImage image =
+        CopyOut(source, QRect(from.topLeft() + (shown.topLeft() - dest.topLeft()), shown.size()));
+    Paint([&](QPainter& painter) {
+      painter.drawImage(shown.topLeft(), image);
+      return shown;
+    });
+    ShowPicture(source, dest.topLeft() - from.topLeft(), shown);
+    return;
   }
-  const QImage image = CopyOut(source, from);
+  const QImage image = ScaledCopyOut(source, from, dest.size(), shown.translated(-dest.topLeft()));
   Paint([&](QPainter& painter) {
-    painter.drawImage(dest, image);
-    return dest;
+    painter.drawImage(shown.topLeft(), image);
+    return shown;
   });
-  // A stretched copy shows no pixel of the picture as it is.
-  if (dest.size() == from.size())
-    ShowPicture(source, dest.topLeft() - from.topLeft(), dest);
+  shown_ =
+      ShownPicture{source.Width(), source.Height(), dest.topLeft(), from, dest, QRegion(shown)};
 }

@@ -36,11 +36,13 @@ class TCanvas {
   void FillRect(const TRect& rect);
   // Copies `picture` at its own size with its top-left corner at (x, y).
   void Draw(int x, int y, const TBitmap& picture);
-  // Copies `source_rect` of `source` onto `dest_rect`, stretching when the sizes differ.
-  // Source pixels outside `source` are taken as white; nothing outside it is read.
+  // Copies `source_rect` of `source` onto `dest_rect`, scaling when the sizes differ: an
+  // enlargement repeats each pixel as a sharp square, a reduction averages the pixels each
+  // destination pixel covers. Source pixels outside `source` are taken as white; nothing
+  // outside it is read.
   void CopyRect(const TRect& dest_rect, const TBitmap& source, const TRect& source_rect);
 
-  // Where the last picture copied one to one still shows: every other drawing takes the
+  // Where the last picture copied still shows: every other drawing takes the
   // part it covers away. For a view's tooltip.
   const ShownPicture& Shown() const { return shown_; }
 

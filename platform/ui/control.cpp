@@ -1,6 +1,8 @@
 #include "platform/ui/control.h"
 
 #include <QWidget>
+#include <algorithm>
+#include <sstream>
 
 #include "platform/ui/form.h"
 #include "platform/ui/qt_conversion.h"
@@ -54,6 +56,42 @@ void TControl::SetTabStop(bool tab_stop) {
   widget_->setFocusPolicy(tab_stop ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+void TControl::KeepDesignedBounds() {
+  designed_ = widget_ ? widget_->geometry() : QRect();
+}
+
+namespace {
+
+// One direction of an anchored control: its start and size for a parent grown by `grown`.
+void Follow(bool near_edge, bool far_edge, int grown, int& start, int& size) {
+  if (near_edge && far_edge) {
+    size = std::max(size + grown, 0);
+  } else if (far_edge) {
+    start += grown;
+  }
+}
+
+}  // namespace
+
+void TControl::FollowAnchors(int grown_width, int grown_height) {
+  if (!widget_ || anchors_ == (akLeft | akTop))
+    return;
+  int left = designed_.left(), width = designed_.width();
+  int top = designed_.top(), height = designed_.height();
+  Follow(anchors_ & akLeft, anchors_ & akRight, grown_width, left, width);
+  Follow(anchors_ & akTop, anchors_ & akBottom, grown_height, top, height);
+  SetBounds(left, top, width, height);
+}
+
+void TControl::SetHint(const std::string& hint) {
+  if (widget_)
+    widget_->setToolTip(QString::fromStdString(hint));
+}
+
+std::string TControl::Hint() const {
+  return widget_ ? widget_->toolTip().toStdString() : std::string();
+}
+
 void TControl::SetProperty(const std::string& name, const TPropertyValue& value) {
   if (name == "Left") {
     SetBounds(IntValue(name, value), Top(), Width(), Height());
@@ -75,6 +113,13 @@ void TControl::SetProperty(const std::string& name, const TPropertyValue& value)
     SetTabOrder(IntValue(name, value));
   } else if (name == "TabStop") {
     SetTabStop(BoolValue(name, value));
+  } else if (name == "Hint") {
+    SetHint(TextValue(name, value));
+  } else if (name == "Anchors") {
+    anchors_ = 0;
+    std::istringstream anchors(TextValue(name, value));
+    for (std::string anchor; std::getline(anchors, anchor, ',');)
+      anchors_ |= 1u << EnumValue(name, anchor, {"akLeft", "akTop", "akRight", "akBottom"});
   } else {
     DescribedComponent::SetProperty(name, value);
   }

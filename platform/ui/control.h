@@ -3,6 +3,7 @@
 // a font and a place in the keyboard's tab sequence.
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <string>
 
@@ -31,7 +32,22 @@ class TControl : public TComponent, public DescribedComponent {
   bool TabStop() const { return tab_stop_; }
   void SetTabStop(bool tab_stop);
 
-  // Common settings: Left, Top, Width, Height, Caption, Font, ParentFont, TabOrder, TabStop.
+  // The window's edges the control keeps its distance to when the window is resized
+  // (akLeft and akTop at first): anchored to both sides of a direction it grows with the
+  // window, to the right or bottom only it moves with that edge.
+  enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+  unsigned Anchors() const { return anchors_; }
+  // For the window: the bounds for a client area `grown` larger than the designed one
+  // (smaller for negative sizes), from the bounds the control was designed with.
+  void FollowAnchors(int grown_width, int grown_height);
+  void KeepDesignedBounds();
+
+  // The tooltip shown when the pointer rests on the control.
+  std::string Hint() const;
+  void SetHint(const std::string& hint);
+
+  // Common settings: Left, Top, Width, Height, Caption, Font, ParentFont, TabOrder, TabStop,
+  // Hint, Anchors ("akLeft,akTop,akRight,akBottom" or part of it).
   void SetProperty(const std::string& name, const TPropertyValue& value) override;
 
   QWidget* Widget() const { return widget_; }
@@ -47,5 +63,7 @@ class TControl : public TComponent, public DescribedComponent {
   std::string caption_;
   TFont font_;
   int tab_order_ = -1;
+  unsigned anchors_ = akLeft | akTop;
+  QRect designed_;
   bool tab_stop_ = false;
 };

@@ -28,6 +28,7 @@ class FormWidget : public QWidget {
     painter.fillRect(rect(), ToQColor(form_.Color()));
     form_.PaintWith(painter);
   }
+  void resizeEvent(QResizeEvent*) override { form_.ClientResized(); }
   void dragEnterEvent(QDragEnterEvent* event) override { AcceptOrRefuse(*event); }
   void dragMoveEvent(QDragMoveEvent* event) override { AcceptOrRefuse(*event); }
   void dropEvent(QDropEvent* event) override {
@@ -53,7 +54,14 @@ class FormWidget : public QWidget {
 
 TForm::TForm(TComponent* owner)
     : TComponent(owner), window_(std::make_unique<FormWindow>()), widget_(new FormWidget(*this)) {
-  window_->setWidget(widget_);
+  window_->SetClientArea(widget_, QSize(0, 0), QSize(0, 0), false);
+  for (auto [keys, event] :
+       {std::pair{"Ctrl+C", &TForm::OnCopy}, std::pair{"Ctrl+V", &TForm::OnPaste}}) {
+    BindShortCut(widget_, keys, [this, event] {
+      if (Application)
+        Application->Dispatch(this->*event, this);
+    });
+  }
   SetColor(clBtnFace);
   SetFont(font_);
 }
@@ -147,6 +155,20 @@ bool TForm::AcceptsDrag(const QMimeData& data) const {
   return !accept_files_.empty() && FirstDraggedFileMatches(data, accept_files_);
 }
 
+void TForm::ClientResized() {
+  if (!loaded_)
+    return;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* control = dynamic_cast<TControl*>(Components(i)))
+      control->FollowAnchors(ClientWidth() - client_width_, ClientHeight() - client_height_);
+  }
+  if (Application) {
+    Application->Dispatch(OnResize, this);
+  } else if (OnResize) {
+    OnResize(this);
+  }
+}
+
 void TForm::DropFiles(const QMimeData& data) {
   // The handler runs after the drop has ended, so that the program it came from is not kept
   // waiting by a message box.
@@ -186,6 +208,10 @@ void TForm::SetProperty(const std::string& name, const TPropertyValue& value) {
     client_width_ = IntValue(name, value);
   } else if (name == "ClientHeight") {
     client_height_ = IntValue(name, value);
+  } else if (name == "MinClientWidth") {
+    min_client_width_ = IntValue(name, value);
+  } else if (name == "MinClientHeight") {
+    min_client_height_ = IntValue(name, value);
   } else if (name == "BorderStyle") {
     const int style = EnumValue(name, value, {"bsNone", "bsSingle", "bsSizeable", "bsDialog"});
     fixed_size_ = style != 2;
@@ -219,8 +245,20 @@ void TForm::SetEvent(const std::string& name, TNotifyEvent handler) {
     OnPaint = std::move(handler);
   } else if (name == "OnDestroy") {
     OnDestroy = std::move(handler);
+  } else if (name == "OnResize") {
+    OnResize = std::move(handler);
   } else if (name == "OnDropFiles") {
     OnDropFiles = std::move(handler);
+  } else if (name.rfind("OnKey ", 0) == 0) {
+    // "OnKey Ctrl+L": a short-cut of the window's own.
+    BindShortCut(widget_, name.substr(6), [this, handler = std::move(handler)] {
+      if (Application)
+        Application->Dispatch(handler, this);
+    });
+  } else if (name == "OnCopy") {
+    OnCopy = std::move(handler);
+  } else if (name == "OnPaste") {
+    OnPaste = std::move(handler);
   } else {
     DescribedComponent::SetEvent(name, std::move(handler));
   }
@@ -256,6 +294,11 @@ void TForm::LoadFromDescription(const TFormDescription& description) {
       ApplySettingTo(*described, setting);
     }
   }
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* control = dynamic_cast<TControl*>(Components(i)))
+      control->KeepDesignedBounds();
+  }
+  loaded_ = true;
   ApplyWindowFrame();
   ApplyTabOrder();
 }
@@ -270,7 +313,10 @@ void TForm::ApplyWindowFrame() {
     flags |= Qt::WindowMaximizeButtonHint;
   window_->setWindowFlags(flags);
   if (client_width_ > 0 && client_height_ > 0)
-    window_->SetClientArea(widget_, QSize(client_width_, client_height_), fixed_size_);
+    window_->SetClientArea(widget_, QSize(client_width_, client_height_),
+                           fixed_size_ ? QSize(client_width_, client_height_)
+                                       : QSize(min_client_width_, min_client_height_),
+                           fixed_size_);
 }
 
 void TForm::ApplyTabOrder() {

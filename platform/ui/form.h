@@ -51,12 +51,19 @@ class TForm : public TComponent, public DescribedComponent {
 
   TNotifyEvent OnPaint;
   TNotifyEvent OnDestroy;
+  // After the client area changed its size and the anchored controls followed it.
+  TNotifyEvent OnResize;
 
   // Dropped files. With AcceptFiles set (patterns such as "*.bmp;*.jpg"), a drag whose first
   // item is a local file matching a pattern is accepted and any other drag is refused. Once
   // the drop is over, OnDropFiles runs; during it DroppedFiles gives the dropped local files
   // in their order, the matching one first.
   TNotifyEvent OnDropFiles;
+  // The clipboard's keys (Ctrl+C and Ctrl+V), wherever the focus is in the window.
+  TNotifyEvent OnCopy;
+  TNotifyEvent OnPaste;
+  // Besides, the description's event "OnKey KEYS" (such as "OnKey Ctrl+L") runs its handler
+  // on those keys, wherever the focus is in the window.
   const std::vector<std::string>& DroppedFiles() const { return dropped_files_; }
 
   // Runs `handler` with the window as sender through the application's Dispatch as soon as
@@ -70,9 +77,9 @@ class TForm : public TComponent, public DescribedComponent {
   void SetProperty(const std::string& name, const TPropertyValue& value) override;
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
-  // The client area: the controls' parent, where OnPaint draws; always at its designed size.
+  // The client area: the controls' parent, where OnPaint draws; it fills the window.
   QWidget* Widget() const;
-  // The top-level window holding the client area (scrolled where the screen is too small).
+  // The top-level window holding the client area.
   QWidget* Window() const;
   // The control the keyboard's focus cue is shown around, or null.
   QWidget* MarkedControl() const;
@@ -81,6 +88,8 @@ class TForm : public TComponent, public DescribedComponent {
   void PaintWith(class QPainter& painter);
   // For the window's widget: whether a drag of `data` may drop here, and the drop itself.
   bool AcceptsDrag(const QMimeData& data) const;
+  // For the window's widget: its new size reached the anchored controls and OnResize.
+  void ClientResized();
   void DropFiles(const QMimeData& data);
 
  protected:
@@ -123,6 +132,9 @@ class TForm : public TComponent, public DescribedComponent {
   QPoint designed_position_;
   int client_width_ = 0;
   int client_height_ = 0;
+  int min_client_width_ = 0;  // how far a sizeable window may shrink
+  int min_client_height_ = 0;
+  bool loaded_ = false;
   bool fixed_size_ = false;
   bool maximize_button_ = true;
   bool minimize_button_ = true;

@@ -1,23 +1,25 @@
 #pragma once
-// The top-level window of a form. It holds the form's client area at its designed size and
+// The top-level window of a form. It holds the form's client area, which fills it, and
 // places itself on the screen by FitWindow: as designed where that fits the screen's
-// available area, otherwise moved onto it and, on a screen too small for it, showing part
-// of the client area with scroll bars so that every control can still be reached. Used
-// inside platform/ui only.
+// available area, otherwise moved onto it and, on a screen too small for it, with a client
+// area as large as the screen leaves room for. A sizeable window can then be resized and
+// maximised down to its minimum size. Used inside platform/ui only.
 
 #include <QMargins>
 #include <QPoint>
-#include <QScrollArea>
 #include <QSize>
 #include <QTimer>
+#include <QWidget>
 
-class FormWindow : public QScrollArea {
+class FormWindow : public QWidget {
  public:
   FormWindow();
 
   void SetDesignedPosition(QPoint position) { designed_position_ = position; }
-  // The client area `client` at its designed size; a fixed-size window takes that size.
-  void SetClientArea(QWidget* client, QSize size, bool fixed_size);
+  // The client area `client` at its designed `size`; a fixed-size window keeps that size,
+  // a sizeable one may shrink to `minimum`.
+  void SetClientArea(QWidget* client, QSize size, QSize minimum, bool fixed_size);
+  QWidget* Client() const { return client_; }
 
   // Places the window on the screen its designed position lies on, with the frame the
   // window system has reported so far.
@@ -25,12 +27,15 @@ class FormWindow : public QScrollArea {
 
  protected:
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FitAgainOnceTheFrameIsKnown();
 
+  QWidget* client_ = nullptr;
   QPoint designed_position_;
   QSize designed_client_;
+  QSize minimum_client_;
   bool fixed_size_ = false;
   QMargins fitted_frame_;
   bool frame_settled_ = false;

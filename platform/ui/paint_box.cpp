@@ -4,11 +4,14 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/picture_tooltip.h"
 #include "platform/ui/qt_conversion.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/ui/short_cut.h"
 #include "platform/ui/surface_widget.h"
 #include "platform/ui/view_panning.h"
 
@@ -29,9 +32,29 @@ TPaintBox::TPaintBox(TComponent* owner, SurfaceWidget* widget)
       surface_widget_(widget),
       canvas_([widget] { return &widget->Surface(); },
               [widget](const QRect& changed) { widget->update(changed); }),
-      panning_(std::make_unique<ViewPanning>([this] {
-        return ViewPanning::Bars{HorzScrollBar(), VertScrollBar()};
-      })) {
+      panning_(std::make_unique<ViewPanning>(
+          [this] {
+            TScrollBar* across = HorzScrollBar();
+            TScrollBar* down = VertScrollBar();
+            if (!across && !down) {
+              if (!own_scrolling_)
+                return ViewPanning::Target{};
+              return ViewPanning::Target{true, true, [this] { return scroll_; },
+                                         [this](QPoint to) { UserScrollTo(to); }};
+            }
+            return ViewPanning::Target{across != nullptr, down != nullptr,
+                                       [across, down] {
+                                         return QPoint(across ? across->Position() : 0,
+                                                       down ? down->Position() : 0);
+                                       },
+                                       [across, down](QPoint to) {
+                                         if (across && to.x() != across->Position())
+                                           across->UserMoveTo(to.x());
+                                         if (down && to.y() != down->Position())
+                                           down->UserMoveTo(to.y());
+                                       }};
+          },
+          [this] { return zoom_; })) {
   widget->SetEventHook([this](QEvent& event) { return HandleEvent(event); });
 }
 
@@ -81,6 +104,52 @@ void TPaintBox::ShowTooltip(const QPoint& at, const QPoint& global_at) {
   }
 }
 
+void TPaintBox::SetScrollPosition(TPoint position) {
+  scroll_ = QPoint(std::clamp(position.X, 0, scroll_max_.x()),
+                   std::clamp(position.Y, 0, scroll_max_.y()));
+}
+
+void TPaintBox::SetScrollMax(TPoint max) {
+  scroll_max_ = QPoint(std::max(max.X, 0), std::max(max.Y, 0));
+  SetScrollPosition(ScrollPosition());
+}
+
+void TPaintBox::UserScrollTo(QPoint position) {
+  const QPoint before = scroll_;
+  SetScrollPosition(TPoint{position.x(), position.y()});
+  if (scroll_ != before && Application)
+    Application->Dispatch(OnScroll, this);
+}
+
+void TPaintBox::RequestZoom(TZoomAction action, TPoint anchor) {
+  zoom_action_ = action;
+  zoom_anchor_ = anchor;
+  if (Application)
+    Application->Dispatch(OnZoom, this);
+}
+
+void TPaintBox::WheelZoom(const QWheelEvent& wheel) {
+  constexpr int kAnglePerNotch = 120;
+  // A fine wheel zooms once its turns add up to a notch.
+  zoom_wheel_rest_ += wheel.angleDelta().y() != 0 ? wheel.angleDelta().y() : wheel.angleDelta().x();
+  const QPoint at = wheel.position().toPoint();
+  while (zoom_wheel_rest_ >= kAnglePerNotch || zoom_wheel_rest_ <= -kAnglePerNotch) {
+    const bool in = zoom_wheel_rest_ > 0;
+    zoom_wheel_rest_ += in ? -kAnglePerNotch : kAnglePerNotch;
+    RequestZoom(in ? zaIn : zaOut, TPoint{at.x(), at.y()});
+  }
+}
+
+void TPaintBox::BindZoomKeys() {
+  QWidget* widget = surface_widget_;
+  const auto centre = [this] { return TPoint{Width() / 2, Height() / 2}; };
+  for (const char* keys : {"Ctrl++", "Ctrl+="})
+    BindShortCut(widget, keys, [this, centre] { RequestZoom(zaIn, centre()); });
+  BindShortCut(widget, "Ctrl+-", [this, centre] { RequestZoom(zaOut, centre()); });
+  BindShortCut(widget, "Ctrl+0", [this, centre] { RequestZoom(zaFit, centre()); });
+  BindShortCut(widget, "Ctrl+1", [this, centre] { RequestZoom(zaActualSize, centre()); });
+}
+
 bool TPaintBox::HandleEvent(QEvent& event) {
   switch (event.type()) {
     case QEvent::ToolTip: {
@@ -90,6 +159,11 @@ bool TPaintBox::HandleEvent(QEvent& event) {
     }
     case QEvent::Wheel: {
       auto& wheel = static_cast<QWheelEvent&>(event);
+      if (wheel.modifiers() & Qt::ControlModifier) {
+        QToolTip::hideText();
+        WheelZoom(wheel);
+        return true;
+      }
       if (!panning_->Wheel(wheel))
         return false;
       if (QToolTip::isVisible())
@@ -129,7 +203,22 @@ void TPaintBox::SetProperty(const std::string& name, const TPropertyValue& value
     horz_scroll_bar_ = TextValue(name, value);
   } else if (name == "VertScrollBar") {
     vert_scroll_bar_ = TextValue(name, value);
+  } else if (name == "OwnScrolling") {
+    own_scrolling_ = BoolValue(name, value);
+  } else if (name == "ZoomKeys") {
+    if (BoolValue(name, value))
+      BindZoomKeys();
   } else {
     TControl::SetProperty(name, value);
+  }
+}
+
+void TPaintBox::SetEvent(const std::string& name, TNotifyEvent handler) {
+  if (name == "OnZoom") {
+    OnZoom = std::move(handler);
+  } else if (name == "OnScroll") {
+    OnScroll = std::move(handler);
+  } else {
+    TControl::SetEvent(name, std::move(handler));
   }
 }

@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "platform/ui/scroll_bar.h"
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -12,14 +13,16 @@ constexpr int kAnglePerNotch = 120;  // eighths of a degree
 }  // namespace
 
 int ViewPanning::WheelPixels(int angle, int& rest) const {
-  const int total = rest + angle * kWheelStep;
+  // Zoomed in, a notch moves fewer picture pixels (never none); zoomed out, more.
+  const int step = std::max(static_cast<int>(std::lround(kWheelStep / zoom_())), 1);
+  const int total = rest + angle * step;
   rest = total % kAnglePerNotch;
   return total / kAnglePerNotch;
 }
 
 bool ViewPanning::Wheel(const QWheelEvent& event) {
-  const Bars bars = bars_();
-  if (!bars.Horizontal && !bars.Vertical)
+  const Target target = target_();
+  if (!target.Horizontal && !target.Vertical)
     return false;
   QPoint angle = event.angleDelta();
   // Shift turns an upright wheel sideways, as in most viewers.
@@ -29,21 +32,19 @@ bool ViewPanning::Wheel(const QWheelEvent& event) {
   // the left edge of the picture.
   const int right = -WheelPixels(angle.x(), horizontal_rest_);
   const int down = -WheelPixels(angle.y(), vertical_rest_);
-  if (bars.Horizontal && right != 0)
-    bars.Horizontal->UserMoveTo(bars.Horizontal->Position() + right);
-  if (bars.Vertical && down != 0)
-    bars.Vertical->UserMoveTo(bars.Vertical->Position() + down);
+  const QPoint moved(target.Horizontal ? right : 0, target.Vertical ? down : 0);
+  if (!moved.isNull())
+    target.MoveTo(target.Position() + moved);
   return true;
 }
 
 bool ViewPanning::Press(const QMouseEvent& event) {
-  const Bars bars = bars_();
-  if (event.button() != Qt::LeftButton || (!bars.Horizontal && !bars.Vertical))
+  const Target target = target_();
+  if (event.button() != Qt::LeftButton || (!target.Horizontal && !target.Vertical))
     return false;
   dragging_ = true;
   drag_start_ = event.position().toPoint();
-  positions_at_start_ = QPoint(bars.Horizontal ? bars.Horizontal->Position() : 0,
-                               bars.Vertical ? bars.Vertical->Position() : 0);
+  positions_at_start_ = target.Position();
   return true;
 }
 
@@ -51,12 +52,12 @@ bool ViewPanning::Move(const QMouseEvent& event) {
   if (!dragging_)
     return false;
   // The picture follows the pointer: dragging to the left shows more of its right side.
-  const QPoint moved = event.position().toPoint() - drag_start_;
-  const Bars bars = bars_();
-  if (bars.Horizontal)
-    bars.Horizontal->UserMoveTo(positions_at_start_.x() - moved.x());
-  if (bars.Vertical)
-    bars.Vertical->UserMoveTo(positions_at_start_.y() - moved.y());
+  const QPointF moved = (event.position() - QPointF(drag_start_)) / zoom_();
+  const Target target = target_();
+  const QPoint to(positions_at_start_.x() - static_cast<int>(std::lround(moved.x())),
+                  positions_at_start_.y() - static_cast<int>(std::lround(moved.y())));
+  const QPoint now = target.Position();
+  target.MoveTo(QPoint(target.Horizontal ? to.x() : now.x(), target.Vertical ? to.y() : now.y()));
   return true;
 }
 

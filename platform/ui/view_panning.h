@@ -1,28 +1,33 @@
 #pragma once
 // Looking around a picture larger than its view, as in an image viewer: the wheel scrolls
 // (vertically; with Shift, or a sideways wheel, horizontally) and a drag with the left
-// button pans. Both move the positions of the scroll bars that scroll the view, as the
-// user's own moves of those bars do, so the bars' change handler draws the view. Used
-// inside platform/ui only.
+// button pans, the picture following the pointer at any zoom. Both move the view's scroll
+// position (its scroll bars' or its own), whose change handler draws the view. Used inside
+// platform/ui only.
 
 #include <QPoint>
 #include <functional>
 
 class QMouseEvent;
 class QWheelEvent;
-class TScrollBar;
 
 class ViewPanning {
  public:
   // Pixels that one notch of the wheel (an angle of 15 degrees) scrolls.
   static constexpr int kWheelStep = 40;
 
-  struct Bars {
-    TScrollBar* Horizontal = nullptr;
-    TScrollBar* Vertical = nullptr;
+  // What a wheel turn or a drag moves: the picture's column and row at the view's corner,
+  // in each direction that scrolls.
+  struct Target {
+    bool Horizontal = false;
+    bool Vertical = false;
+    std::function<QPoint()> Position;
+    std::function<void(QPoint)> MoveTo;  // as a user's move
   };
-  // `bars` is asked at each wheel turn and drag; a missing bar leaves its direction still.
-  explicit ViewPanning(std::function<Bars()> bars) : bars_(std::move(bars)) {}
+  // `target` is asked at each wheel turn and drag. `zoom` gives the view pixels per picture
+  // pixel: positions are in picture pixels.
+  ViewPanning(std::function<Target()> target, std::function<double()> zoom)
+      : target_(std::move(target)), zoom_(std::move(zoom)) {}
 
   // Each returns whether it used the event.
   bool Wheel(const QWheelEvent& event);
@@ -34,7 +39,8 @@ class ViewPanning {
   // Whole pixels for `angle` eighths of a degree, keeping the rest for the next turn.
   int WheelPixels(int angle, int& rest) const;
 
-  std::function<Bars()> bars_;
+  std::function<Target()> target_;
+  std::function<double()> zoom_;
   bool dragging_ = false;
   QPoint drag_start_;
   QPoint positions_at_start_;

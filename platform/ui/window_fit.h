@@ -9,14 +9,14 @@
 
 struct WindowPlacement {
   QPoint FramePosition;  // the top-left corner of the window's frame
-  QSize ClientSize;      // the client area shown; the designed one scrolls inside it
+  QSize ClientSize;      // the client area, its controls laid out for that size
   bool operator==(const WindowPlacement&) const = default;
 };
 
 // A window whose frame (the `frame` margins around the `client` area) lies wholly inside
 // `available` keeps its `designed` position and size. One that would lie partly off it is
-// moved onto it; where the available area is narrower or lower than the window, the shown
-// client area shrinks to fit, room is made for the scroll bars (`bar_extent` wide) that then
-// scroll the designed client area, and the frame lies at the available area's edge.
-WindowPlacement FitWindow(QPoint designed, QSize client, QMargins frame, QRect available,
-                          int bar_extent);
+// moved onto it; where the available area is narrower or lower than the window, the client
+// area shrinks to the room there is, though not below `minimum`, and the frame lies at the
+// available area's edge.
+WindowPlacement FitWindow(QPoint designed, QSize client, QSize minimum, QMargins frame,
+                          QRect available);

@@ -2,6 +2,7 @@
 // an error that ends one of them.
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -50,6 +51,38 @@ TEST_F(BusyCursorTest, ShowsDuringGoAndIsGoneAfterwards) {
   EXPECT_TRUE(shown_inside_go);
   EXPECT_FALSE(WaitCursorShown());
   EXPECT_TRUE(errors.empty());
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      ++paints;
+    return false;
+  }
+};
+
+TEST_F(BusyCursorTest, TheWindowIsRepaintedBeforeTheWorkStarts) {
+  Load(folder.Bmp("wide.bmp", 500, 3));
+  QTest::qWait(50);  // whatever paints are pending now are done
+  PaintCounter counter;
+  Form1->Widget()->installEventFilter(&counter);
+  Form1->Hscrollbar->SetMax(1000);
+  Form1->Hscrollbar->SetPosition(10);
+  int paints_inside_go = -1;
+  const TNotifyEvent scroll = Form1->Hscrollbar->OnChange;
+  Form1->Hscrollbar->OnChange = [&](TObject* sender) {
+    paints_inside_go = counter.paints;
+    scroll(sender);
+  };
+  Form1->BitBtn3Click(Form1->BitBtn3);  // no mouse events, so nothing else paints
+  Form1->Widget()->removeEventFilter(&counter);
+  // Painted inside "GO" (no event loop runs there), before its scroll handler ran.
+  EXPECT_GE(paints_inside_go, 1);
 }
 
 TEST_F(BusyCursorTest, IsGoneBeforeTheErrorBoxOfEachCommand) {

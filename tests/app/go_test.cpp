@@ -153,11 +153,13 @@ TEST_F(GoTest, ThreeFoldOfFourHundredSquareScrollsFourHundredEachWay) {
   EXPECT_TRUE(ViewShowsResultFrom(400, 0));
   UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderToMaximum);
   EXPECT_TRUE(ViewShowsResultFrom(400, 400));
-  // One arrow click moves the view by one pixel.
+  // One arrow click moves the view by one pixel, one in the trough by a whole view.
   UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderSingleStepSub);
   EXPECT_TRUE(ViewShowsResultFrom(399, 400));
-  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderPageStepSub);
+  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderSingleStepSub);
   EXPECT_TRUE(ViewShowsResultFrom(399, 399));
+  UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderPageStepSub);
+  EXPECT_TRUE(ViewShowsResultFrom(399, 0));
 }
 
 TEST_F(GoTest, ScrollRangeFollowsTheResultsSize) {

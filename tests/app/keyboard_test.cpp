@@ -37,7 +37,8 @@ const BarKey kBarKeys[] = {
     {"EndGoesToTheHorizontalMax", false, Qt::Key_End, 100},
     {"HomeGoesToTheVerticalMin", true, Qt::Key_Home, 0},
     {"EndGoesToTheVerticalMax", true, Qt::Key_End, 100},
-    {"PageDownStepsOnePixel", true, Qt::Key_PageDown, 51},
+    {"PageDownStepsAView", true, Qt::Key_PageDown, 100},
+    {"PageUpStepsAView", true, Qt::Key_PageUp, 0},
 };
 
 class BarKeyTest : public KeyboardTest, public ::testing::WithParamInterface<BarKey> {};

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The source view's tooltip also tells the key that links the views.
+const std::string kLinkNote = ", Ctrl+L shows the result view's place";
+
 class PictureTooltipTest : public WindowTest {
  protected:
   void Load(int width, int height) {
@@ -34,14 +37,16 @@ class PictureTooltipTest : public WindowTest {
 TEST_F(PictureTooltipTest, SourceViewTellsSizePositionAndColour) {
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(3, 2), "");  // nothing loaded yet
   Load(500, 450);
-  EXPECT_EQ(Form1->PaintBox1->PictureHintAt(0, 0), Expected("500 × 450", 0, 0, PatternColour(0, 0)));
+  EXPECT_EQ(Form1->PaintBox1->PictureHintAt(0, 0),
+            Expected("500 × 450" + kLinkNote, 0, 0, PatternColour(0, 0)));
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(399, 123),
-            Expected("500 × 450", 399, 123, PatternColour(399, 123)));
+            Expected("500 × 450" + kLinkNote, 399, 123, PatternColour(399, 123)));
 }
 
 TEST_F(PictureTooltipTest, NothingWhereTheViewHoldsNoPicture) {
   Load(7, 5);
-  EXPECT_EQ(Form1->PaintBox1->PictureHintAt(6, 4), Expected("7 × 5", 6, 4, PatternColour(6, 4)));
+  EXPECT_EQ(Form1->PaintBox1->PictureHintAt(6, 4),
+            Expected("7 × 5" + kLinkNote, 6, 4, PatternColour(6, 4)));
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(7, 4), "");
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(6, 5), "");
   EXPECT_EQ(Form1->PaintBox1->PictureHintAt(-1, 0), "");
@@ -83,7 +88,8 @@ TEST_F(PictureTooltipTest, HoveringShowsTheTooltipAndNothingOffThePicture) {
   QHelpEvent over(QEvent::ToolTip, QPoint(2, 3), view->mapToGlobal(QPoint(2, 3)));
   QApplication::sendEvent(view, &over);
   ASSERT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text().toStdString(), Expected("7 × 5", 2, 3, PatternColour(2, 3)));
+  EXPECT_EQ(QToolTip::text().toStdString(),
+            Expected("7 × 5" + kLinkNote, 2, 3, PatternColour(2, 3)));
   QHelpEvent off(QEvent::ToolTip, QPoint(200, 200), view->mapToGlobal(QPoint(200, 200)));
   QApplication::sendEvent(view, &off);
   EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));

@@ -38,12 +38,13 @@ TEST_F(ScrollBarTest, ProgramSettingsNotifyOnlyRealChanges) {
 
 TEST_F(ScrollBarTest, UserMovesNotifyWithTheNewPosition) {
   bar->SetMax(5);
+  bar->SetLargeChange(2);
   auto* qt_bar = static_cast<QScrollBar*>(bar->Widget());
   qt_bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   qt_bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
   qt_bar->triggerAction(QAbstractSlider::SliderToMaximum);
   qt_bar->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(positions, (std::vector<int>{1, 2, 5}));
+  EXPECT_EQ(positions, (std::vector<int>{1, 3, 5}));
   EXPECT_EQ(bar->Position(), 5);
 }
 

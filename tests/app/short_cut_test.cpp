@@ -100,3 +100,40 @@ TEST_F(ShortCutTest, KeysWorkFromAnyControlAndOnlyWithCtrl) {
   // The keys leave the tab sequence and the focus where they were.
   EXPECT_EQ(QApplication::focusWidget(), Form1->Hscrollbar->Widget());
 }
+
+TEST_F(ShortCutTest, EveryButtonsTooltipNamesItAndItsShortCut) {
+  const struct {
+    TControl* button;
+    const char* names;
+    const char* keys;
+  } buttons[] = {
+      {Form1->BitBtn1, "load", "Ctrl+O"},
+      {Form1->BitBtn2, "store", "Ctrl+S"},
+      {Form1->BitBtn3, "GO", "Ctrl+Return"},
+      {Form1->SpeedButton1, "x 2", "Ctrl+2"},
+      {Form1->SpeedButton2, "x 3", "Ctrl+3"},
+      {Form1->BitBtn4, "clear", "Ctrl+Delete"},
+      {Form1->BitBtn5, "clear", "Ctrl+Shift+Delete"},
+  };
+  for (const auto& b : buttons) {
+    const std::string hint = b.button->Widget()->toolTip().toStdString();
+    EXPECT_NE(hint.find(b.names), std::string::npos) << hint;
+    EXPECT_NE(hint.find(std::string("(") + b.keys + ")"), std::string::npos) << hint;
+  }
+  EXPECT_NE(Form1->BitBtn4->Hint().find("result"), std::string::npos);
+  EXPECT_NE(Form1->BitBtn5->Hint().find("source"), std::string::npos);
+}
+
+TEST_F(ShortCutTest, TheClearKeysClearTheirViews) {
+  AnswerDialogs({folder.Bmp("source.bmp", 4, 3)});
+  Click(Form1->BitBtn1);
+  Click(Form1->BitBtn3);
+  Form1->timelabel->SetCaption("12");
+  Press(Qt::Key_Delete);
+  EXPECT_EQ(Form1->timelabel->Caption(), "");
+  EXPECT_TRUE(ImageLoaded);
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
+  Press(Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(ImageLoaded);
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox1), kWhite));
+}

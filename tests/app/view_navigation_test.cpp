@@ -155,15 +155,15 @@ TEST_F(ViewNavigationTest, OtherButtonsDoNotDrag) {
   EXPECT_EQ(Positions(), QPoint(500, 500));
 }
 
-TEST_F(ViewNavigationTest, TheBarsOwnStepsStayOnePixel) {
+TEST_F(ViewNavigationTest, TheArrowsStepOnePixelAndTheTroughAView) {
   PlaceAt(500, 500);
   for (TScrollBar* bar : {Form1->Hscrollbar, Form1->Vscrollbar}) {
     auto* qt_bar = static_cast<QScrollBar*>(bar->Widget());
     qt_bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     qt_bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
   }
-  EXPECT_EQ(Positions(), QPoint(502, 502));
-  EXPECT_TRUE(ViewShowsResultFrom(502, 502));
+  EXPECT_EQ(Positions(), QPoint(1301, 1000));
+  EXPECT_TRUE(ViewShowsResultFrom(1301, 1000));
 }
 
 TEST_F(ViewNavigationTest, AnErrorWhileDrawingReachesTheErrorBox) {

@@ -74,14 +74,14 @@ TEST_F(WindowTest, ComponentsAreCreatedInTheDeclaredOrder) {
   EXPECT_EQ(Form1->SaveDialog1->DefaultExt, "bmp");
 }
 
-TEST_F(WindowTest, WindowIsAFixedSizeWindowWithoutMaximiseButton) {
+TEST_F(WindowTest, WindowOpensAtItsDesignedSizeAndCanBeResizedAndMaximised) {
   QWidget* window = Form1->Window();
   EXPECT_EQ(window->windowTitle(), QStringLiteral("bitmap expansion"));
   EXPECT_EQ(Form1->ClientWidth(), 1276);
   EXPECT_EQ(Form1->ClientHeight(), 861);
-  EXPECT_EQ(window->minimumSize(), QSize(1276, 861));
-  EXPECT_EQ(window->maximumSize(), QSize(1276, 861));
-  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(window->minimumSize(), QSize(676, 690));
+  EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(Form1->Color(), clBtnFace);
 }
@@ -131,7 +131,7 @@ TEST_F(WindowTest, StartStateHasNothingLoadedAndXTwoDown) {
     EXPECT_EQ(bar->Position(), 0);
     EXPECT_EQ(bar->PageSize(), 0);
     EXPECT_EQ(bar->SmallChange(), 1);
-    EXPECT_EQ(bar->LargeChange(), 1);
+    EXPECT_EQ(bar->LargeChange(), 800);  // a page: one view
   }
   EXPECT_EQ(Form1->Hscrollbar->Kind(), sbHorizontal);
   EXPECT_EQ(Form1->Vscrollbar->Kind(), sbVertical);

@@ -1,0 +1,104 @@
+// The clipboard: Ctrl+C copies the result, or before any "GO" the source; Ctrl+V pastes a
+// picture as the new source, as a load does, within the same limits.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <cstdlib>
+
+#include "tests/app/picture_fixtures.h"
+#include "tests/app/window_fixture.h"
+
+namespace {
+
+class ClipboardTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    QApplication::setActiveWindow(Form1->Widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Widget()));
+    QApplication::clipboard()->clear();
+  }
+  void Load(int width, int height) {
+    AnswerDialogs({folder.Bmp("source.bmp", width, height)});
+    Click(Form1->BitBtn1);
+    ASSERT_TRUE(ImageLoaded);
+  }
+  static void Press(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : Form1->Widget(), key, Qt::ControlModifier);
+  }
+  // Whether the clipboard holds `picture`'s pixels, opaque.
+  static bool ClipboardHolds(const TBitmap& picture) {
+    const QImage image = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    if (image.width() != picture.Width() || image.height() != picture.Height())
+      return false;
+    for (int y = 0; y < picture.Height(); ++y) {
+      for (int x = 0; x < picture.Width(); ++x) {
+        if (image.pixel(x, y) != (0xFF000000u | picture.Pixel(x, y)))
+          return false;
+      }
+    }
+    return true;
+  }
+  PictureFolder folder;
+};
+
+}  // namespace
+
+TEST_F(ClipboardTest, CtrlCCopiesTheSourceBeforeGoAndTheResultAfterIt) {
+  Press(Qt::Key_C);  // nothing to copy yet
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  EXPECT_TRUE(!data || !data->hasImage());
+  Load(7, 5);
+  Press(Qt::Key_C);
+  EXPECT_TRUE(ClipboardHolds(*SourceBitmap));
+  Click(Form1->BitBtn3);
+  Press(Qt::Key_C);
+  EXPECT_TRUE(ClipboardHolds(*ResultBitmap));
+  EXPECT_EQ(QApplication::clipboard()->image().width(), 14);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ClipboardTest, CtrlVLoadsThePictureAsTheNewSource) {
+  QImage picture(5, 3, QImage::Format_ARGB32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      picture.setPixel(x, y, qRgba(40 * x, 60 * y, 200, 255));
+  picture.setPixel(4, 2, qRgba(0, 0, 0, 0));  // transparent: white
+  QApplication::clipboard()->setImage(picture);
+  Press(Qt::Key_V);
+  ASSERT_TRUE(ImageLoaded);
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: clipboard");
+  EXPECT_EQ(Form1->StaticText1->Caption(), "5");
+  EXPECT_EQ(Form1->StaticText2->Caption(), "3");
+  EXPECT_EQ(SourceBitmap->Pixel(3, 1), 0x783CC8u);
+  EXPECT_EQ(SourceBitmap->Pixel(4, 2), 0xFFFFFFu);
+  EXPECT_EQ(Grab().pixel(8 + 3, 144 + 1), 0xFF783CC8u);
+  Click(Form1->BitBtn3);
+  EXPECT_EQ(ResultBitmap->Width(), 10);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ClipboardTest, AnEmptyClipboardChangesNothing) {
+  Load(7, 5);
+  Press(Qt::Key_V);
+  EXPECT_TRUE(ImageLoaded);
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: source.bmp");
+  EXPECT_EQ(SourceBitmap->Width(), 7);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ClipboardTest, APicturePastTheBudgetIsRefusedAsAFilesIs) {
+  Load(7, 5);
+  QImage picture(1024, 1024, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QApplication::clipboard()->setImage(picture);
+  ::setenv("BITMAP_EXPANSION_PIXEL_BUDGET", "1M", 1);
+  Press(Qt::Key_V);
+  ::unsetenv("BITMAP_EXPANSION_PIXEL_BUDGET");
+  EXPECT_EQ(errors, std::vector<std::string>{"Out of memory."});
+  EXPECT_FALSE(ImageLoaded);
+  EXPECT_EQ(SourceBitmap->Width(), 7);
+}
