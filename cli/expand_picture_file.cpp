@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/repeat_summary.h"
+#include "cli/streamed_enlargement.h"
 #include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
 #include "platform/bitmap/pixel_budget.h"
@@ -65,6 +66,11 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
 }
 
 std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
+  if (StreamsTo(request.output)) {
+    StreamedEnlargement streamed = StreamPictureFile(request, stopwatch);
+    streamed.store->Commit();
+    return streamed.time_text;
+  }
   const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
   StorePictureFile(enlargement.result, request.output);
   return enlargement.time_text;

@@ -41,12 +41,13 @@ struct Enlargement {
   std::string time_text;
 };
 
-// The steps of ExpandPictureFile before the store.
+// The steps of the whole-picture path before the store: the picture and its result held whole.
 Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);
 
 // Reads request.input as the window's load does, enlarges it by request.factor timed as
 // "GO" times it (request.repeat times when asked), writes request.output as the window's
-// store does and returns the time text: the stopwatch's elapsed text, or with a repeat the
+// store does (band by band where the output's form allows, see StreamPictureFile) and
+// returns the time text: the stopwatch's elapsed text, or with a repeat the
 // best and the median time separated by a space. Any error is an exception with the user's
 // message; OUTPUT is then left as it was.
 std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);
