@@ -116,7 +116,7 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
       throw UnsupportedFileTypeError(request.input);
   }
 
-  // Calibrated after the first load, so that a bad INPUT is reported without the half second.
+  // Made after the first load, so that a bad INPUT never waits for a calibration.
   Tqox7Timer& timer = stopwatch.Timer();
 
   const int width = CheckedScaledSide(picture.Width(), factor);
