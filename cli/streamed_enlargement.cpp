@@ -7,8 +7,8 @@
 #include "cli/band_pipeline.h"
 #include "cli/picture_row_source.h"
 #include "cli/repeat_summary.h"
+#include "engine/enlargeable_source.h"
 #include "engine/expansion_bands.h"
-#include "engine/expansion_unit.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/bmp_band_writer.h"
 #include "platform/codecs/picture_files.h"
@@ -76,19 +76,6 @@ std::unique_ptr<BandSink> SinkFor(const std::string& path, int width, int height
   return std::make_unique<BmpSink>(path, width, height);
 }
 
-// A source that the bands cannot take (narrower or lower than two pixels) fails as the
-// whole-picture enlargement fails on it, with the same message.
-void RefuseAsTheWholePictureDoes(const TBitmap& source, int factor) {
-  TBitmap result;
-  result.SetPixelFormat(pf32bit);
-  result.SetSize(factor * source.Width(), factor * source.Height());
-  if (factor == 2)
-    Expand2x(result, source);
-  else
-    Expand3x(result, source);
-  throw EInvalidArgument("The picture is too small to be enlarged");
-}
-
 }  // namespace
 
 bool StreamsTo(const std::string& output) {
@@ -107,8 +94,10 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   TBitmap picture;
   {
     // The result is held a band at a time, so the budget keeps no room for it beside the
-    // source; a result that the output's form could not hold is refused from the header.
+    // source; a source the engine can never enlarge, or whose result the output's form could
+    // not hold, is refused from the header.
     const PixelBudgetReserve reserve(0, [&](std::size_t width, std::size_t height) {
+      CheckEnlargeableSource(static_cast<int>(width), static_cast<int>(height));
       CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), factor),
                       CheckedScaledSide(static_cast<int>(height), factor));
     });
@@ -116,14 +105,15 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
       throw UnsupportedFileTypeError(request.input);
   }
 
+  // A picture that never set its size (an empty BMP file is 0 × 0) met no header check.
+  CheckEnlargeableSource(picture.Width(), picture.Height());
+
   // Made after the first load, so that a bad INPUT never waits for a calibration.
   Tqox7Timer& timer = stopwatch.Timer();
 
   const int width = CheckedScaledSide(picture.Width(), factor);
   const int height = CheckedScaledSide(picture.Height(), factor);
   CheckStorableAs(output_kind, width, height);
-  if (picture.Width() < 2 || picture.Height() < 2)
-    RefuseAsTheWholePictureDoes(picture, factor);
 
   WholePictureRows source_rows(picture);
   const auto source_height = static_cast<std::size_t>(picture.Height());
