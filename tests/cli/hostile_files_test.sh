@@ -37,8 +37,9 @@ expected=(
   "jpeg-zero-width.jpg:bitmap-expand: JPEG error #32."
   "masks-zero-overlapping-wide.bmp:picture"
   "palette-indices-beyond-table.bmp:picture"
-  # 68 bytes claiming 10300 x 10300 and 32767 x 32767: more than the cap leaves.
-  "png-claim-10300.png:bitmap-expand: Out of memory."
+  # 68 bytes claiming 10300 x 10300 and 32767 x 32767. The first source alone fits the cap
+  # (its result is held in bands), so the reader finds its rows missing.
+  "png-claim-10300.png:bitmap-expand: PNG error: Not enough image data.|bitmap-expand: Out of memory."
   "png-claim-32767.png:bitmap-expand: A BMP file of 65534 x 65534 pixels would take 17178820678 bytes; the format holds at most 4294967295."
   # 68 bytes claiming 107000000 x 1 and 1 x 200000000: the engine's error, not the reader's
   # "Not enough image data", says that nothing was decoded.
