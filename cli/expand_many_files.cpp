@@ -16,6 +16,7 @@
 #include "cli/progress_line.h"
 #include "cli/same_file.h"
 #include "cli/standard_output.h"
+#include "cli/streamed_enlargement.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/runtime/file_name_parts.h"
 
@@ -23,11 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Stores run beside the next enlargements: each waits mostly for the disk (the store syncs
-// the file and its folder), so a few at once hide that wait. Bounded so that results of
-// large pictures do not pile up in memory.
+// Stores run beside the next enlargements: a replaced file waits for the disk before its
+// rename, so a few at once hide that wait.
 constexpr std::size_t kStoresInFlight = 4;
-constexpr std::size_t kBytesInFlight = std::size_t{256} << 20;
 
 // The same text for every name of one file (symbolic links, "./", "..").
 std::string FileKey(const std::string& path) {
@@ -45,7 +44,6 @@ class OutputClashError : public BatchToolError {
 struct InFlight {
   std::string input;
   std::string time_text;
-  std::size_t bytes = 0;
   std::future<void> stored;  // not valid when `error` is set
   std::exception_ptr error;
 };
@@ -89,11 +87,9 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
   bool all_done = true;
   int done = 0;
   std::deque<InFlight> in_flight;  // in the order of the inputs, which the lines keep
-  std::size_t bytes_in_flight = 0;
   const auto finish_oldest = [&] {
     InFlight oldest = std::move(in_flight.front());
     in_flight.pop_front();
-    bytes_in_flight -= oldest.bytes;
     if (!oldest.error) {
       try {
         oldest.stored.get();
@@ -128,24 +124,30 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
         throw OutputClashError("its output " + request.output + " is also the output of " +
                                earlier->second);
       }
-      Enlargement enlargement = EnlargePictureFile(request, stopwatch);
-      next.time_text = std::move(enlargement.time_text);
-      next.bytes = static_cast<std::size_t>(enlargement.result.Width()) *
-                   static_cast<std::size_t>(enlargement.result.Height()) * 4;
-      while (!in_flight.empty() && (in_flight.size() >= kStoresInFlight ||
-                                    bytes_in_flight + next.bytes > kBytesInFlight)) {
-        finish_oldest();
+      if (StreamsTo(request)) {
+        // Written band by band here; what is left for the store, its disk sync and rename,
+        // runs beside the next files.
+        StreamedEnlargement enlargement = StreamPictureFile(request, stopwatch);
+        next.time_text = std::move(enlargement.time_text);
+        while (in_flight.size() >= kStoresInFlight)
+          finish_oldest();
+        next.stored = std::async(std::launch::async,
+                                 [store = std::move(enlargement.store)] { store->Commit(); });
+      } else {
+        // A form written from the whole picture: stored here, so that no more than one
+        // result is held at a time.
+        const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
+        next.time_text = enlargement.time_text;
+        StorePictureFile(enlargement.result, request.output, request.format, request.store);
+        std::promise<void> stored;
+        stored.set_value();
+        next.stored = stored.get_future();
       }
-      next.stored =
-          std::async(std::launch::async, [result = std::move(enlargement.result), request] {
-            StorePictureFile(result, request.output, request.format, request.store);
-          });
     } catch (const StandardOutputError&) {
       throw;
     } catch (...) {
       next.error = std::current_exception();
     }
-    bytes_in_flight += next.bytes;
     in_flight.push_back(std::move(next));
   }
   while (!in_flight.empty())

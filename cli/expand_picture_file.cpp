@@ -6,6 +6,7 @@
 
 #include "cli/repeat_summary.h"
 #include "cli/same_file.h"
+#include "cli/streamed_enlargement.h"
 #include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
 #include "platform/bitmap/pixel_budget.h"
@@ -35,16 +36,14 @@ PictureFileKind OutputKind(const ExpandRequest& request) {
   return kind;
 }
 
-Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
-  TBitmap source;
-  // The output's name, and so its form, are known before anything is read.
-  const PictureFileKind output_kind = OutputKind(request);
+void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileKind output_kind,
+                     int result_factor) {
   {
     // The factor is known before the file is read: a picture the engine can never enlarge
     // (fewer than two rows or columns), whose enlargement the output's form could not hold (a
     // BMP file past 4 GiB − 1), or that would not fit the pixel budget, is refused from its
     // header, before anything is decoded.
-    const PixelBudgetReserve reserve(request.factor, [&](std::size_t width, std::size_t height) {
+    const PixelBudgetReserve reserve(result_factor, [&](std::size_t width, std::size_t height) {
       CheckEnlargeableSource(static_cast<int>(width), static_cast<int>(height));
       CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), request.factor),
                       CheckedScaledSide(static_cast<int>(height), request.factor));
@@ -58,9 +57,15 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
       throw UnsupportedFileTypeError(request.input);
     }
   }
-
   // A picture that never set its size (an empty BMP file is 0 × 0) met no header check.
   CheckEnlargeableSource(source.Width(), source.Height());
+}
+
+Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
+  TBitmap source;
+  // The output's name, and so its form, are known before anything is read.
+  const PictureFileKind output_kind = OutputKind(request);
+  LoadBatchSource(source, request, output_kind, request.factor);
 
   // Made after the first load, so that a bad INPUT never waits for a calibration.
   Tqox7Timer& timer = stopwatch.Timer();
@@ -99,6 +104,11 @@ void StoreResult(const TBitmap& result, const ExpandRequest& request) {
 
 std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
   CheckOutputIsNotInput(request);
+  if (StreamsTo(request)) {
+    StreamedEnlargement streamed = StreamPictureFile(request, stopwatch);
+    streamed.store->Commit();
+    return streamed.time_text;
+  }
   const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
   StoreResult(enlargement.result, request);
   return enlargement.time_text;

@@ -42,8 +42,15 @@ struct Enlargement {
   std::string time_text;
 };
 
-// The steps of ExpandPictureFile before the store.
+// The steps of the whole-picture path before the store: the picture and its result held whole.
 Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);
+
+// Reads request.input ("-": standard input, by its first bytes) into `source`, refusing from
+// its header a picture the engine cannot enlarge or whose enlargement an `output_kind` file
+// could not hold; the pixel budget keeps room for the result of `result_factor` beside it
+// (0: none, for a result held a band at a time).
+void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileKind output_kind,
+                     int result_factor);
 
 // The form request.output is stored in: --format for standard output, else by its name;
 // EFCreateError naming the formats for a name of another extension.
@@ -60,5 +67,6 @@ void StoreResult(const TBitmap& result, const ExpandRequest& request);
 // it by request.factor timed as "GO" times it (request.repeat times when asked), writes
 // request.output as the window's store does and returns the time text: the stopwatch's elapsed
 // text, or with a repeat the best and the median time separated by a space. Any error is an
-// exception with the user's message; OUTPUT is then left as it was.
+// exception with the user's message; OUTPUT is then left as it was. A BMP or PNG file is
+// written band by band (StreamPictureFile), with a few bands of the result held at a time.
 std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);

@@ -9,7 +9,8 @@
 #           strace for the single-start test,
 #           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
 #           tests read
-#   dev     also the benchmarks' library and what scripts/screenshot.sh runs
+#   dev     also the benchmarks' library, the peers bench/peers.sh times (libvips, ImageMagick)
+#           with GNU time, and what scripts/screenshot.sh runs
 set -euo pipefail
 
 packages=(
@@ -25,7 +26,7 @@ test_packages=(
   locales
 )
 dev_packages=(
-  libbenchmark-dev
+  libbenchmark-dev libvips-tools time
   xvfb xauth imagemagick xdotool openbox
 )
 with_tests=false

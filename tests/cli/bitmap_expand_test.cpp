@@ -239,9 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // 10923 × 10923 pixels three-fold are 32769 × 32769, whose BMP file would pass the 4 GiB − 1
 // that a BMP's size fields can say: for a BMP output refused before the enlargement, nothing
-// written. A PNG file could hold it, so for a PNG output only the pixel budget refuses it
-// (4.3 GB beside its source, past the default 4 GiB). The source is a 1-bit file of a few
-// bytes that claims the size.
+// written, in any case of the name's letters. (A PNG file holds it, made band by band.) The
+// source is a 1-bit file of a few bytes that claims the size.
 struct HugeResultCase {
   const char* output;
   const char* error;
@@ -271,26 +270,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HugeResultCase{"out.bmp",
                                    "A BMP file of 32769 x 32769 pixels would take 4295229498 "
                                    "bytes; the format holds at most 4294967295."},
-                    HugeResultCase{"out.PNG", "Out of memory."}),
+                    HugeResultCase{"out.BMP",
+                                   "A BMP file of 32769 x 32769 pixels would take 4295229498 "
+                                   "bytes; the format holds at most 4294967295."}),
     [](const testing::TestParamInfo<HugeResultCase>& info) {
-      return std::string(info.param.output[4] == 'b' ? "Bmp" : "Png");
+      return std::string(info.param.output[4] == 'b' ? "LowerCase" : "UpperCase");
     });
 
-// The factor is known before the file is read: a picture that fits the pixel budget but
-// whose enlargement beside it does not is refused before it is loaded, and nothing is written.
-TEST_F(BitmapExpandProgram, PixelBudgetCountsTheEnlargementBeforeLoading) {
-  const fs::path input = Path("a.bmp"), output = Path("b.bmp");
-  // 160,000 bytes of pixels
-  StoreBmpFile(PatternBitmap(200, 200, TRowOrder::BottomUp, kColourBits), input);
+// The result is held a band at a time, so the pixel budget limits the source and the bands,
+// not the result: an enlargement many times the budget is made, while a source past it is
+// refused from its header, before anything is loaded or written.
+TEST_F(BitmapExpandProgram, PixelBudgetLimitsTheSourceAndTheBandsNotTheResult) {
+  const fs::path small = Path("small.bmp"), large = Path("large.bmp");
+  StoreBmpFile(PatternBitmap(200, 200, TRowOrder::BottomUp, kColourBits),
+               small);  // 160,000 bytes of pixels
+  StoreBmpFile(PatternBitmap(700, 400, TRowOrder::BottomUp, kColourBits),
+               large);  // 1,120,000 bytes of pixels
   ::setenv("BITMAP_EXPANSION_PIXEL_BUDGET", "1M", 1);
-  const ProgramRun two_fold = RunProgram(kProgram, {"--factor", "2", input, output});  // 800 KB
-  EXPECT_EQ(two_fold.exit_status, 0) << two_fold.standard_error;
-  fs::remove(output);
-  const ProgramRun three_fold = RunProgram(kProgram, {"--factor", "3", input, output});  // 1.6 MB
+  for (const char* name : {"out.bmp", "out.png"}) {
+    const ProgramRun three_fold = RunProgram(kProgram, {"--factor", "3", small, Path(name)});
+    EXPECT_EQ(three_fold.exit_status, 0) << three_fold.standard_error;  // 1.4 MB of result
+  }
+  fs::remove(Path("out.bmp"));
+  const ProgramRun too_large = RunProgram(kProgram, {"--factor", "2", large, Path("out.bmp")});
   ::unsetenv("BITMAP_EXPANSION_PIXEL_BUDGET");
-  EXPECT_EQ(three_fold.exit_status, 1);
-  EXPECT_EQ(three_fold.standard_error, "bitmap-expand: Out of memory.\n");
-  EXPECT_FALSE(fs::exists(output));
+  EXPECT_EQ(too_large.exit_status, 1);
+  EXPECT_EQ(too_large.standard_error, "bitmap-expand: Out of memory.\n");
+  EXPECT_FALSE(fs::exists(Path("out.bmp")));
 }
 
 // Under a file-size limit (ulimit -f) the store fails as a full disk does, instead of the

@@ -3,9 +3,10 @@
 # limit: files claiming more pixels than the cap allows end with exit status 1 and "Out of
 # memory" (or, where the result could never be stored, the message naming its size, from the
 # header alone), never a signal or the system's out-of-memory killer; the others end in a
-# picture or their reader's clear error. Then small files claiming pictures that a desktop could
-# hold but whose enlargement is over the pixel budget, under an address space larger than
-# the budget, so that the budget itself refuses them.
+# picture or their reader's clear error. The result is held a band at a time, so a picture
+# that fits is enlarged whatever its result's size. Then small files claiming pictures that a
+# desktop could hold but that are over a pixel budget set below them, under an address space
+# larger than the budget, so that the budget itself refuses them.
 #   hostile_files_test.sh PROGRAM FOLDER
 set -uo pipefail
 program=$1
@@ -17,14 +18,15 @@ seconds=20
 expected=(
   "bitfields-huge.bmp:bitmap-expand: A BMP file of 60000 x 60000 pixels would take 14400000054 bytes; the format holds at most 4294967295."
   "colour-table-longer-than-file.bmp:bitmap-expand: Stream read error."
-  "fits-but-not-its-enlargement.bmp:bitmap-expand: Out of memory."
+  "fits-but-not-its-enlargement.bmp:picture"
   "huge-1bit-both-sides.bmp:bitmap-expand: Out of memory."
   "huge-1bit-16000.bmp:bitmap-expand: Out of memory."
   # Never enlargeable (one row, one column): refused from the header, with the engine's error.
   "huge-1bit-one-row.bmp:bitmap-expand: Scan line index out of range."
   "huge-24bit.bmp:bitmap-expand: A BMP file of 80000 x 80000 pixels would take 25600000054 bytes; the format holds at most 4294967295."
-  # The bitmap fits; libjpeg's own buffers for the progressive picture do not.
-  "jpeg-coefficients-beyond-limit.jpg:bitmap-expand: JPEG error #54.|bitmap-expand: Out of memory."
+  # The bitmap fits; libjpeg's own buffers for the progressive picture do not (past what the
+  # budget leaves them, libjpeg asks for a backing store it does not have: #49).
+  "jpeg-coefficients-beyond-limit.jpg:bitmap-expand: JPEG error #54.|bitmap-expand: JPEG error #49.|bitmap-expand: Out of memory."
   "jpeg-16000.jpg:bitmap-expand: Out of memory."
   "jpeg-30000.jpg:bitmap-expand: A BMP file of 60000 x 60000 pixels would take 14400000054 bytes; the format holds at most 4294967295."
   "jpeg-huge-claim.jpg:bitmap-expand: A BMP file of 120000 x 120000 pixels would take 57600000054 bytes; the format holds at most 4294967295."
@@ -35,8 +37,9 @@ expected=(
   "jpeg-zero-width.jpg:bitmap-expand: JPEG error #32."
   "masks-zero-overlapping-wide.bmp:picture"
   "palette-indices-beyond-table.bmp:picture"
-  # 68 bytes claiming 10300 x 10300 and 32767 x 32767: more than the cap leaves.
-  "png-claim-10300.png:bitmap-expand: Out of memory."
+  # 68 bytes claiming 10300 x 10300 and 32767 x 32767. The first source alone fits the cap
+  # (its result is held in bands), so the reader finds its rows missing.
+  "png-claim-10300.png:bitmap-expand: PNG error: Not enough image data.|bitmap-expand: Out of memory."
   "png-claim-32767.png:bitmap-expand: A BMP file of 65534 x 65534 pixels would take 17178820678 bytes; the format holds at most 4294967295."
   # 68 bytes claiming 107000000 x 1 and 1 x 200000000: the engine's error, not the reader's
   # "Not enough image data", says that nothing was decoded.
@@ -54,7 +57,8 @@ expected=(
   "width-one-height-huge.bmp:bitmap-expand: Source bitmap is less than 2 pixels wide."
 )
 
-# 16000 × 16000 (1 GB) enlarged two-fold: a 4 GB file a BMP can hold, but 5 GB of pixels.
+# 16000 × 16000 (1 GB) enlarged two-fold: a 4 GB file a BMP can hold, from a source over a
+# budget of 768 MiB.
 over_budget=(
   "huge-1bit-16000.bmp:bitmap-expand: Out of memory."
   "rle8-16000.bmp:bitmap-expand: Out of memory."
@@ -73,6 +77,7 @@ check() {
   run=$((run + 1))
   (
     ulimit -v $((limit_mb * 1024))
+    [ -z "$budget" ] || export BITMAP_EXPANSION_PIXEL_BUDGET=$budget
     exec timeout -k 2 "$seconds" "$program" "$folder/$name" "$scratch/out.bmp"
   ) >/dev/null 2>"$scratch/stderr"
   status=$?
@@ -91,9 +96,11 @@ check() {
   fi
   rm -f "$scratch/out.bmp"
 }
+budget=
 for entry in "${expected[@]}"; do
   check $memory_mb "$entry"
 done
+budget=768M
 for entry in "${over_budget[@]}"; do
   check $budget_memory_mb "$entry"
 done

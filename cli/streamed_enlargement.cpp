@@ -1,0 +1,172 @@
+#include "cli/streamed_enlargement.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "cli/band_buffer.h"
+#include "cli/band_pipeline.h"
+#include "cli/picture_row_source.h"
+#include "cli/repeat_summary.h"
+#include "engine/enlargeable_source.h"
+#include "engine/fast_row_kernels.h"
+#include "engine/pass_threads.h"
+#include "platform/bitmap/pixel_budget.h"
+#include "platform/codecs/bmp_band_writer.h"
+#include "platform/codecs/picture_files.h"
+#include "platform/codecs/png_row_writer.h"
+#include "platform/core/checked_size.h"
+#include "platform/core/exception.h"
+#include "platform/runtime/format_float.h"
+#include "stopwatch/qox7components.h"
+
+namespace {
+
+// About this much of the result per band: enough rows that every core has its share of a
+// band's enlargement (the passes give each thread 2 MiB at least), and few enough bytes that
+// three bands stay well within the caches' reach of memory.
+constexpr std::size_t kBandBytes = std::size_t{16} << 20;
+// One band written, one being made, one ready for the next.
+constexpr std::size_t kBandBuffers = 3;
+
+// Where a streamed result goes: the file's writer, fed with bands in its own order.
+class BandSink : public PendingStore {
+ public:
+  virtual ExpansionBandBuffer::Order BufferOrder() const = 0;
+  // Whether the bands come bottom first (as a bottom-up file holds them).
+  virtual bool BottomBandFirst() const = 0;
+  virtual void Write(const ExpansionBandBuffer& buffer, std::size_t rows) = 0;
+};
+
+class BmpSink : public BandSink {
+ public:
+  BmpSink(const std::string& path, int width, int height) : writer_(path, width, height) {}
+  ExpansionBandBuffer::Order BufferOrder() const override {
+    return ExpansionBandBuffer::Order::BottomUp;
+  }
+  bool BottomBandFirst() const override { return true; }
+  void Write(const ExpansionBandBuffer& buffer, std::size_t rows) override {
+    writer_.WriteRows(buffer.Bytes(rows), rows);
+  }
+  void Commit() override { writer_.Commit(); }
+
+ private:
+  BmpBandWriter writer_;
+};
+
+class PngSink : public BandSink {
+ public:
+  PngSink(const std::string& path, int width, int height) : writer_(path, width, height) {}
+  ExpansionBandBuffer::Order BufferOrder() const override {
+    return ExpansionBandBuffer::Order::TopDown;
+  }
+  bool BottomBandFirst() const override { return false; }
+  void Write(const ExpansionBandBuffer& buffer, std::size_t rows) override {
+    const DestinationPlane plane = buffer.Rows(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+      writer_.WriteRow(plane.Row(r));
+  }
+  void Commit() override { writer_.Commit(); }
+
+ private:
+  PngRowWriter writer_;
+};
+
+std::unique_ptr<BandSink> SinkFor(PictureFileKind kind, const std::string& path, int width,
+                                  int height) {
+  if (kind == PictureFileKind::Png)
+    return std::make_unique<PngSink>(path, width, height);
+  return std::make_unique<BmpSink>(path, width, height);
+}
+
+}  // namespace
+
+bool StreamsTo(const ExpandRequest& request) {
+  // Standard output takes the whole-picture store, which writes any stream as it comes.
+  if (request.output == kStandardStream)
+    return false;
+  const PictureFileKind kind = OutputKind(request);
+  return kind == PictureFileKind::Bmp || kind == PictureFileKind::Png;
+}
+
+StreamedEnlargement StreamPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
+  return StreamPictureFileInBands(request, stopwatch, kBandBytes);
+}
+
+StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
+                                             BatchStopwatch& stopwatch, std::size_t band_bytes) {
+  const int factor = request.factor;
+  const PictureFileKind output_kind = OutputKind(request);
+  TBitmap picture;
+  // The result is held a band at a time, so the budget keeps no room for it beside the
+  // source.
+  LoadBatchSource(picture, request, output_kind, /*result_factor=*/0);
+
+  // Made after the first load, so that a bad INPUT never waits for a calibration.
+  Tqox7Timer& timer = stopwatch.Timer();
+
+  const int width = CheckedScaledSide(picture.Width(), factor);
+  const int height = CheckedScaledSide(picture.Height(), factor);
+  CheckStorableAs(output_kind, width, height);
+
+  WholePictureRows source_rows(picture);
+  const auto source_height = static_cast<std::size_t>(picture.Height());
+  const std::size_t source_bytes =
+      CheckedPixelBytes(static_cast<std::size_t>(picture.Width()), source_height);
+  // Smaller bands where the budget left beside the source asks for it (a scratch row or two
+  // per buffer besides).
+  band_bytes = std::min(band_bytes, MemoryBudgetBeside(source_bytes) / (kBandBuffers + 1));
+  const std::size_t source_row_bytes =
+      CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), static_cast<std::size_t>(factor));
+  std::vector<RowRange> bands =
+      SourceBandsOf(source_height, std::max<std::size_t>(1, band_bytes / source_row_bytes));
+  std::size_t band_rows = 0;
+  for (const RowRange band : bands) {
+    const RowRange rows = DestinationRowsOf(factor, source_height, band);
+    band_rows = std::max(band_rows, rows.end - rows.first);
+  }
+  const std::size_t buffer_count = std::min(kBandBuffers, bands.size());
+  const std::size_t band_buffer_bytes =
+      CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), band_rows);
+  CheckMemoryBudget(CheckedMul(band_buffer_bytes, buffer_count), source_bytes);
+  const unsigned band_threads = PublicPassOptions(band_buffer_bytes).threads;
+
+  std::unique_ptr<BandSink> sink =
+      SinkFor(output_kind, StoredFileName(request.output), width, height);
+  if (sink->BottomBandFirst())
+    std::reverse(bands.begin(), bands.end());
+  std::vector<ExpansionBandBuffer> buffers;
+  for (std::size_t i = 0; i < buffer_count; ++i)
+    buffers.emplace_back(static_cast<std::size_t>(width), band_rows, sink->BufferOrder());
+  BandPipeline pipeline(
+      std::move(buffers),
+      [&sink](const ExpansionBandBuffer& buffer, std::size_t rows) { sink->Write(buffer, rows); });
+
+  // Each run enlarges the whole picture band by band and is timed as the sum of its bands;
+  // only the last run's bands are written.
+  const int runs = std::max(request.repeat, 1);
+  std::vector<double> microseconds;
+  for (int run = 0; run < runs; ++run) {
+    const bool written = run == runs - 1;
+    double run_microseconds = 0;
+    for (const RowRange band : bands) {
+      const RowRange rows = DestinationRowsOf(factor, source_height, band);
+      ExpansionBandBuffer& buffer = pipeline.Acquire();
+      const DestinationPlane destination = buffer.Rows(rows.end - rows.first);
+      const SourcePlane source = source_rows.RowsUpTo(std::min(band.end + 1, source_height));
+      // The pass threads wake before the stopwatch starts, as for a whole picture.
+      const PassThreadsReady ready(band_threads);
+      timer.Start();
+      ExpandBandRows(static_cast<unsigned>(factor), destination, source, band);
+      timer.Stop();
+      run_microseconds += timer.ElapsedMicroseconds();
+      pipeline.Hand(written ? destination.height : 0);
+    }
+    microseconds.push_back(run_microseconds);
+  }
+  pipeline.Finish();
+
+  std::string time_text = request.repeat == 0 ? FormatFloat("#####0.0###", microseconds.front())
+                                              : BestAndMedianText(microseconds);
+  return {std::move(time_text), std::move(sink)};
+}

@@ -1,0 +1,142 @@
+// The band-by-band writers against the whole-picture stores: the same bytes for pictures of
+// one band and of many, fed in bands of every kind of size, on one worker and on several; and
+// a writer that is not given every row leaves the earlier file as it was.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/bmp_band_writer.h"
+#include "platform/codecs/picture_files.h"
+#include "platform/codecs/png_row_writer.h"
+#include "platform/core/exception.h"
+#include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// Noise rows and smooth rows, with top bytes that the PNG form must drop.
+TBitmap BusyPicture(int width, int height, unsigned seed) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf32bit);
+  bitmap.SetSize(width, height);
+  std::mt19937 random(seed);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      bitmap.SetPixel(x, y,
+                      y % 3 ? static_cast<std::uint32_t>(random())
+                            : static_cast<std::uint32_t>(x / 5 * 0x010203) | 0x7F000000u);
+  return bitmap;
+}
+
+// Band heights from 1 row to a few hundred, chosen at random.
+std::vector<int> RandomBands(int height, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<int> bands;
+  for (int rows = 0; rows < height;) {
+    const int band = std::min(height - rows, 1 + static_cast<int>(random() % 300));
+    bands.push_back(band);
+    rows += band;
+  }
+  return bands;
+}
+
+void StreamBmp(const TBitmap& picture, const std::string& path, const std::vector<int>& bands) {
+  BmpBandWriter writer(path, picture.Width(), picture.Height());
+  const std::size_t row_bytes = 4 * static_cast<std::size_t>(picture.Width());
+  int bottom = picture.Height();  // the rows below this one are written
+  for (const int rows : bands) {
+    std::vector<std::uint8_t> bytes;
+    for (int row = bottom - 1; row >= bottom - rows; --row) {
+      const auto* words = reinterpret_cast<const std::uint8_t*>(picture.ScanLine(row));
+      bytes.insert(bytes.end(), words, words + row_bytes);
+    }
+    writer.WriteRows(bytes.data(), static_cast<std::size_t>(rows));
+    bottom -= rows;
+  }
+  writer.Commit();
+}
+
+void StreamPng(const TBitmap& picture, const std::string& path) {
+  PngRowWriter writer(path, picture.Width(), picture.Height());
+  for (int row = 0; row < picture.Height(); ++row)
+    writer.WriteRow(picture.ScanLine(row));
+  writer.Commit();
+}
+
+struct Size {
+  int width;
+  int height;
+};
+
+// One band of the PNG compressor, a few, and many narrow ones (1 MiB of rows each).
+const Size kSizes[] = {{1, 1}, {7, 3}, {300, 5000}, {2, 70000}, {1500, 700}};
+
+TEST(BandWriters, BmpBandsGiveTheBytesOfTheWholePictureStore) {
+  const ScratchFolder folder;
+  unsigned seed = 0;
+  for (const Size size : kSizes) {
+    const TBitmap picture = BusyPicture(size.width, size.height, ++seed);
+    StoreBmpFile(picture, folder.File("whole.bmp"));
+    for (const auto& bands : {std::vector<int>{size.height}, std::vector<int>(size.height, 1),
+                              RandomBands(size.height, seed)}) {
+      StreamBmp(picture, folder.File("bands.bmp"), bands);
+      EXPECT_TRUE(ReadWholeFile(folder.File("whole.bmp")) ==
+                  ReadWholeFile(folder.File("bands.bmp")))
+          << size.width << " x " << size.height << " in " << bands.size() << " bands";
+    }
+  }
+}
+
+TEST(BandWriters, PngRowsGiveTheBytesOfTheWholePictureStore) {
+  const ScratchFolder folder;
+  const int most = omp_get_max_threads();
+  unsigned seed = 10;
+  for (const Size size : kSizes) {
+    const TBitmap picture = BusyPicture(size.width, size.height, ++seed);
+    StorePngFile(picture, folder.File("whole.png"));
+    for (const int threads : {1, 3, most}) {
+      omp_set_num_threads(threads);
+      StreamPng(picture, folder.File("rows.png"));
+      EXPECT_TRUE(ReadWholeFile(folder.File("whole.png")) == ReadWholeFile(folder.File("rows.png")))
+          << size.width << " x " << size.height << " on " << threads << " workers";
+    }
+    omp_set_num_threads(most);
+  }
+}
+
+TEST(BandWriters, AnUnfinishedFileLeavesTheEarlierOne) {
+  const ScratchFolder folder;
+  const std::string bmp = folder.WriteText("old.bmp", "earlier");
+  const std::string png = folder.WriteText("old.png", "earlier");
+  const TBitmap picture = BusyPicture(400, 3000, 5);
+  {
+    BmpBandWriter writer(bmp, picture.Width(), picture.Height());
+    std::vector<std::uint8_t> row(4 * 400);
+    writer.WriteRows(row.data(), 1);
+    EXPECT_THROW(writer.Commit(), EInvalidArgument);
+    EXPECT_THROW(writer.WriteRows(row.data(), 3000), EInvalidArgument);
+  }
+  {
+    PngRowWriter writer(png, picture.Width(), picture.Height());
+    for (int row = 0; row < 2000; ++row)
+      writer.WriteRow(picture.ScanLine(row));
+    EXPECT_THROW(writer.Commit(), EInvalidArgument);
+  }
+  EXPECT_EQ(ReadFileText(bmp), "earlier");
+  EXPECT_EQ(ReadFileText(png), "earlier");
+  EXPECT_EQ(folder.Names().size(), 2u) << "a temporary file stayed behind";
+}
+
+TEST(BandWriters, RefuseWhatTheWholePictureStoresRefuse) {
+  const ScratchFolder folder;
+  EXPECT_THROW(BmpBandWriter(folder.File("huge.bmp"), 40000, 30000), EInvalidGraphicOperation);
+  EXPECT_THROW(PngRowWriter(folder.File("empty.png"), 0, 5), EPNG);
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+}  // namespace
