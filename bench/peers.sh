@@ -13,7 +13,8 @@ programs=("$@")
 runs=${RUNS:-5}
 folder=${FOLDER:-/dev/shm/bitmap-expand-peers}
 mkdir -p "$folder"
-convert=$(command -v magick || command -v convert)
+# The packaged ImageMagick, not whatever `convert` comes first on PATH.
+convert=$(command -v magick || ls /usr/bin/convert 2> /dev/null || command -v convert)
 [ "$(basename "$convert")" = magick ] && convert="$convert convert"
 # Debian's ImageMagick policy refuses pictures over 16,000 pixels a side: a policy of our own
 # lets it make the results.
