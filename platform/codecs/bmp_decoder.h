@@ -4,8 +4,14 @@
 #include "platform/bitmap/bitmap.h"
 
 class ByteSource;
+class ByteStream;
 
 // Decodes a whole BMP file into a new bitmap of the given storage order, which gets the
 // picture's size, its pixels and the file's pixel format. An empty file is a picture of
 // 0 × 0. Errors as ParseBmpLayout's, and EOutOfMemory for a picture larger than memory.
 TBitmap DecodeBmp(ByteSource& file, TRowOrder order);
+
+// The same on a stream read front to back (a pipe, a device): the headers first, then no
+// further than the picture can need (BmpLayout::stream_end), never the rest of the stream.
+// What it reads is held in memory and counts against the pixel budget.
+TBitmap DecodeBmpStream(ByteStream& stream, TRowOrder order);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "platform/codecs/byte_source.h"
 #include "platform/codecs/little_endian.h"
@@ -91,6 +92,30 @@ TPixelFormat PixelFormatOf(int bits_per_pixel, std::uint32_t compression,
       // Bit fields whose masks are all zero are still bit fields: every channel is 0.
       return compression == kBmpBitFields ? pfCustom : pf32bit;
   }
+}
+
+std::size_t SaturatingMul(std::size_t a, std::size_t b) {
+  std::size_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? SIZE_MAX : product;
+}
+
+std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
+  std::size_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? SIZE_MAX : sum;
+}
+
+// See BmpLayout::stream_end. A run of one pixel takes 2 bytes, as do an end of line and the
+// end of the picture; twice that leaves room for writers that waste some.
+std::size_t StreamEnd(std::size_t data_offset, std::uint32_t image_size, const BmpLayout& layout,
+                      bool run_length) {
+  const auto width = static_cast<std::size_t>(layout.width);
+  const auto height = static_cast<std::size_t>(layout.height);
+  const std::size_t most =
+      run_length
+          ? SaturatingMul(4, SaturatingAdd(SaturatingMul(width, height), SaturatingAdd(height, 1)))
+          : SaturatingMul(BmpRowBytes(layout.width, layout.bits_per_pixel), height);
+  return SaturatingAdd(data_offset,
+                       image_size == 0 ? most : std::min<std::size_t>(image_size, most));
 }
 
 }  // namespace
@@ -212,5 +237,6 @@ BmpLayout ParseBmpLayout(ByteSource& file) {
     wanted = product;
   }
   layout.data_size = std::min(wanted, available);
+  layout.stream_end = StreamEnd(data_offset, core ? 0 : info.image_size, layout, run_length);
   return layout;
 }

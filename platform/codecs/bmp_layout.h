@@ -30,6 +30,10 @@ struct BmpLayout {
   // The pixel data: where they start in the file and how many bytes of them are taken.
   std::size_t data_offset = 0;
   std::size_t data_size = 0;
+  // How far into a stream (a pipe) the picture can need bytes, past the headers: the pixel
+  // data as the headers give them, no more than the rows take (uncompressed) or than runs
+  // drawing every pixel and row apart could take (run-length). Saturates.
+  std::size_t stream_end = 0;
 };
 
 class ByteSource;

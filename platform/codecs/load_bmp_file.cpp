@@ -9,7 +9,5 @@ void LoadBmpFile(TBitmap& bitmap, const std::string& path) {
     bitmap = DecodeBmp(file, bitmap.RowOrder());
     return;
   }
-  const FileBytes bytes = file.ReadAll();
-  MemoryByteSource memory(bytes.data.get(), bytes.size);
-  bitmap = DecodeBmp(memory, bitmap.RowOrder());
+  bitmap = DecodeBmpStream(file, bitmap.RowOrder());
 }

@@ -696,4 +696,134 @@ TEST(JpegEndlessInput, EndlessPipeEndsWhereThePictureDoes) {
   EXPECT_EQ(LoadAs(folder.File("zeros.jpg")).error, kNoStartOfImage);
 }
 
+// --- BMP from a stream that never ends ------------------------------------------------------
+
+// 64 × 64, 24-bit rows: 12288 bytes of pixels that end exactly where the rows do.
+std::vector<std::uint8_t> UncompressedSquare() {
+  return Bmp([](BmpBuilder& f) {
+    f.width = 64;
+    f.height = 64;
+    std::vector<std::vector<std::uint8_t>> rows(64);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x)
+        rows[y].insert(rows[y].end(), {std::uint8_t(x * 4), std::uint8_t(y * 4), 0x80});
+    }
+    f.pixels = PaddedRows(rows);
+  });
+}
+
+// 64 × 64, 8-bit runs of 16 pixels, an end of line per row and the end of the picture; the
+// image-size field is 0, so only the picture's size bounds the runs.
+std::vector<std::uint8_t> RunLengthSquare() {
+  return Bmp([](BmpBuilder& f) {
+    f.width = 64;
+    f.height = 64;
+    f.bits_per_pixel = 8;
+    f.compression = 1;
+    f.image_size = 0;
+    for (std::uint32_t i = 0; i < 256; ++i)
+      f.palette.push_back(i * 0x010101u);
+    for (int y = 0; y < 64; ++y) {
+      for (int run = 0; run < 4; ++run)
+        f.pixels.insert(f.pixels.end(), {16, std::uint8_t(y * 4 + run)});
+      f.pixels.insert(f.pixels.end(), {0, 0});
+    }
+    f.pixels.insert(f.pixels.end(), {0, 1});
+  });
+}
+
+struct CountedBmp {
+  Outcome outcome;
+  std::size_t taken = 0;
+};
+
+CountedBmp DecodeBmpCounting(InputFile& file) {
+  CountingStream counting(file);
+  CountedBmp result;
+  try {
+    TBitmap bitmap = DecodeBmpStream(counting, TRowOrder::TopDown);
+    bitmap.SetPixelFormat(pf32bit);
+    result.outcome.picture = PictureOf(bitmap);
+  } catch (const Exception& error) {
+    result.outcome.error = error.what();
+  }
+  result.taken = counting.taken();
+  return result;
+}
+
+// A run-length picture may take up to 4 bytes per pixel and row: never the stream's rest.
+std::size_t RunLengthBound(std::size_t headers) {
+  return headers + 4 * (64 * 64 + 64 + 1);
+}
+
+TEST(BmpEndlessInput, EndlessPipeIsReadOnlyAsFarAsThePictureGoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bmp;
+    std::size_t most_taken;
+  };
+  const std::vector<std::uint8_t> uncompressed = UncompressedSquare();
+  const std::vector<std::uint8_t> run_length = RunLengthSquare();
+  const std::size_t run_length_headers = run_length.size() - (64 * 10 + 2);
+  for (const Case& test : {Case{"uncompressed", uncompressed, uncompressed.size()},
+                           Case{"run-length", run_length, RunLengthBound(run_length_headers)}}) {
+    SCOPED_TRACE(test.name);
+    const Outcome expected = DecodeInMemory(test.bmp, false);
+    ASSERT_TRUE(expected.picture) << expected.error;
+    ScratchFolder folder;
+    {
+      EndlessFifo fifo(folder.File("counted.bmp"), test.bmp);
+      InputFile file(folder.File("counted.bmp"));
+      const CountedBmp result = DecodeBmpCounting(file);
+      ASSERT_TRUE(result.outcome.picture) << result.outcome.error;
+      EXPECT_EQ(*result.outcome.picture, *expected.picture);
+      EXPECT_LE(result.taken, test.most_taken);
+    }
+    EndlessFifo fifo(folder.File("picture.bmp"), test.bmp);
+    const Outcome loaded = LoadAs(folder.File("picture.bmp"));
+    ASSERT_TRUE(loaded.picture) << loaded.error;
+    EXPECT_EQ(*loaded.picture, *expected.picture);
+  }
+}
+
+TEST(BmpEndlessInput, EndlessZerosFailOnTheirFirstBytes) {
+  ScratchFolder folder;
+  {
+    EndlessFifo zeros(folder.File("counted.bmp"), {});
+    InputFile file(folder.File("counted.bmp"));
+    const CountedBmp result = DecodeBmpCounting(file);
+    EXPECT_EQ(result.outcome.error, "Bitmap image is not valid");
+    EXPECT_LE(result.taken, 64u);
+  }
+  {
+    EndlessFifo zeros(folder.File("zeros.bmp"), {});
+    EXPECT_EQ(LoadAs(folder.File("zeros.bmp")).error, "Bitmap image is not valid");
+  }
+  ASSERT_EQ(symlink("/dev/zero", folder.File("zero.bmp").c_str()), 0);
+  EXPECT_EQ(LoadAs(folder.File("zero.bmp")).error, "Bitmap image is not valid");
+}
+
+// A stream that ends is decoded as the file it is, cut or whole.
+TEST(BmpEndlessInput, StreamThatEndsDecodesAsItsFile) {
+  for (const std::vector<std::uint8_t>& bmp : {UncompressedSquare(), RunLengthSquare()}) {
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{60},
+                                  std::size_t{200}, bmp.size() / 2, bmp.size()}) {
+      SCOPED_TRACE(cut);
+      const std::vector<std::uint8_t> part(bmp.begin(), bmp.begin() + cut);
+      MemoryByteStream stream(part.data(), part.size());
+      const Outcome expected = DecodeInMemory(part, false);
+      Outcome streamed;
+      try {
+        TBitmap bitmap = DecodeBmpStream(stream, TRowOrder::TopDown);
+        bitmap.SetPixelFormat(pf32bit);
+        streamed.picture = PictureOf(bitmap);
+      } catch (const Exception& error) {
+        streamed.error = error.what();
+      }
+      EXPECT_EQ(streamed.error, expected.error);
+      EXPECT_EQ(streamed.picture, expected.picture);
+    }
+  }
+}
+
 }  // namespace
