@@ -8,11 +8,13 @@
 #include "platform/codecs/byte_source.h"
 #include "platform/core/exception.h"
 
-TBitmap DecodeBmp(ByteSource& file, TRowOrder order) {
+TBitmap DecodeBmp(ByteSource& file, TRowOrder order, const LoadLimits& limits) {
   TBitmap picture(order);
   if (file.Size() == 0)
     return picture;
   const BmpLayout layout = ParseBmpLayout(file);
+  CheckHeaderSize(limits, static_cast<std::size_t>(layout.width),
+                  static_cast<std::size_t>(layout.height));
   picture.SetSize(layout.width, layout.height);
   picture.SetPixelFormat(layout.pixel_format);
   if (layout.compression == kBmpRunLength8 || layout.compression == kBmpRunLength4) {
