@@ -38,24 +38,25 @@ PictureFileKind OutputKind(const ExpandRequest& request) {
 
 void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileKind output_kind,
                      int result_factor) {
-  {
-    // The factor is known before the file is read: a picture the engine can never enlarge
-    // (fewer than two rows or columns), whose enlargement the output's form could not hold (a
-    // BMP file past 4 GiB − 1), or that would not fit the pixel budget, is refused from its
-    // header, before anything is decoded.
-    const PixelBudgetReserve reserve(result_factor, [&](std::size_t width, std::size_t height) {
-      CheckEnlargeableSource(static_cast<int>(width), static_cast<int>(height));
-      CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), request.factor),
-                      CheckedScaledSide(static_cast<int>(height), request.factor));
-    });
-    if (request.input == kStandardStream) {
-      // Held whole, as a pipe can be read only once; it counts against the budget.
-      InputFile standard_input("/dev/stdin");
-      const FileBytes bytes = standard_input.ReadAll();
-      LoadPictureBytes(source, bytes.data.get(), bytes.size);
-    } else if (!LoadPictureFile(source, request.input, PictureFileKindOf(request.input))) {
-      throw UnsupportedFileTypeError(request.input);
-    }
+  // The factor is known before the file is read: a picture the engine can never enlarge
+  // (fewer than two rows or columns), whose enlargement the output's form could not hold (a
+  // BMP file past 4 GiB − 1), or that would not fit the pixel budget beside its result, is
+  // refused from its header, before anything is decoded.
+  const auto side = static_cast<std::size_t>(std::max(result_factor, 0));
+  LoadLimits limits;
+  limits.reserved_per_pixel = side * side;
+  limits.check_size = [&](std::size_t width, std::size_t height) {
+    CheckEnlargeableSource(static_cast<int>(width), static_cast<int>(height));
+    CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), request.factor),
+                    CheckedScaledSide(static_cast<int>(height), request.factor));
+  };
+  if (request.input == kStandardStream) {
+    // Held whole, as a pipe can be read only once; it counts against the budget.
+    InputFile standard_input("/dev/stdin");
+    const FileBytes bytes = standard_input.ReadAll();
+    LoadPictureBytes(source, bytes.data.get(), bytes.size, limits);
+  } else if (!LoadPictureFile(source, request.input, PictureFileKindOf(request.input), limits)) {
+    throw UnsupportedFileTypeError(request.input);
   }
   // A picture that never set its size (an empty BMP file is 0 × 0) met no header check.
   CheckEnlargeableSource(source.Width(), source.Height());

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <utility>
 
 #include "platform/bitmap/memory_left.h"
 #include "platform/core/checked_size.h"
@@ -16,10 +15,6 @@ namespace {
 // far more than a small picture's whole load, and a system that cannot give 64 MiB fails
 // the allocation itself with "Out of memory".
 constexpr std::size_t kSmallBlock = std::size_t{64} << 20;
-
-// Pixels that each pixel of a checked picture adds for its reserved enlargement.
-thread_local std::size_t reserved_per_pixel = 0;
-thread_local const PixelBudgetReserve::ResultCheck* result_check = nullptr;
 
 std::size_t SaturatingMul(std::size_t a, std::size_t b) {
   std::size_t product = 0;
@@ -81,10 +76,14 @@ void CheckMemoryBudget(std::size_t bytes, std::size_t held) {
 }
 
 void CheckPixelBudget(std::size_t width, std::size_t height) {
-  if (result_check != nullptr && *result_check)
-    (*result_check)(width, height);
+  CheckMemoryBudget(CheckedPixelBytes(width, height));
+}
+
+void CheckHeaderSize(const LoadLimits& limits, std::size_t width, std::size_t height) {
+  if (limits.check_size)
+    limits.check_size(width, height);
   const std::size_t bytes = CheckedPixelBytes(width, height);
-  CheckMemoryBudget(CheckedAdd(bytes, CheckedMul(bytes, reserved_per_pixel)));
+  CheckMemoryBudget(CheckedAdd(bytes, CheckedMul(bytes, limits.reserved_per_pixel)));
 }
 
 void CheckEnlargementBudget(std::size_t width, std::size_t height, int factor) {
@@ -93,8 +92,8 @@ void CheckEnlargementBudget(std::size_t width, std::size_t height, int factor) {
   CheckMemoryBudget(CheckedMul(source, side * side), source);
 }
 
-std::size_t MemoryBudgetBeside(std::size_t picture_bytes) {
-  const std::size_t reserved = SaturatingMul(picture_bytes, reserved_per_pixel);
+std::size_t MemoryBudgetBeside(std::size_t picture_bytes, const LoadLimits& limits) {
+  const std::size_t reserved = SaturatingMul(picture_bytes, limits.reserved_per_pixel);
   const std::size_t held = picture_bytes + std::min(reserved, ~std::size_t{0} - picture_bytes);
   const std::size_t fixed = FixedPixelBudget();
   const std::size_t within_fixed = fixed > held ? fixed - held : 0;
@@ -104,18 +103,4 @@ std::size_t MemoryBudgetBeside(std::size_t picture_bytes) {
   const std::size_t left = MemoryLeft();
   const std::size_t within_memory = left > reserved ? left - reserved : 0;
   return std::min(within_fixed, within_memory);
-}
-
-PixelBudgetReserve::PixelBudgetReserve(int factor, ResultCheck check_result)
-    : previous_(reserved_per_pixel),
-      previous_check_(result_check),
-      check_result_(std::move(check_result)) {
-  const auto side = static_cast<std::size_t>(factor < 0 ? 0 : factor);
-  reserved_per_pixel = side * side;
-  result_check = &check_result_;
-}
-
-PixelBudgetReserve::~PixelBudgetReserve() {
-  reserved_per_pixel = previous_;
-  result_check = previous_check_;
 }

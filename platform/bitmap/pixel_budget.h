@@ -29,33 +29,29 @@ std::size_t ParsePixelBudget(const char* text);
 // pixels the command already holds.
 void CheckMemoryBudget(std::size_t bytes, std::size_t held = 0);
 
-// What a reader calls once a header gives the picture's size, before it allocates anything:
-// throws EOutOfMemory unless width × height 32-bit pixels fit, together with the
-// enlargement that a live PixelBudgetReserve keeps room for.
+// Throws EOutOfMemory unless a width × height picture of 32-bit pixels fits.
 void CheckPixelBudget(std::size_t width, std::size_t height);
+
+// What a caller asks of a reader beyond the pixel budget, checked once the header gives the
+// picture's size and before anything is allocated. The window asks nothing more; the batch
+// tool knows its factor before it reads the file.
+struct LoadLimits {
+  // Pixels kept free beside each pixel of the picture, for what the caller makes of it next
+  // (an enlargement by f: f × f).
+  std::size_t reserved_per_pixel = 0;
+  // The caller's own refusal of a width × height picture (one whose result could not be
+  // stored), run before the budget.
+  std::function<void(std::size_t width, std::size_t height)> check_size;
+};
+
+// What a reader calls once a header gives the picture's size, before it allocates anything:
+// the limits' check_size, then EOutOfMemory unless the picture and its reserve fit.
+void CheckHeaderSize(const LoadLimits& limits, std::size_t width, std::size_t height);
 
 // What the enlarge commands call before they size the result: throws EOutOfMemory unless the
 // enlargement by `factor` of a width × height picture fits beside that picture.
 void CheckEnlargementBudget(std::size_t width, std::size_t height, int factor);
 
 // Bytes left for a decoder's own buffers beside a picture of `picture_bytes` already
-// allocated (and the enlargement reserved for it); 0 when none.
-std::size_t MemoryBudgetBeside(std::size_t picture_bytes);
-
-// While one lives, pictures checked on this thread must leave room for their enlargement by
-// `factor` as well: the batch tool knows the factor before it reads the file. A check of the
-// result's own (such as whether its file can be written), given a picture's width and
-// height, runs first.
-class PixelBudgetReserve {
- public:
-  using ResultCheck = std::function<void(std::size_t width, std::size_t height)>;
-  explicit PixelBudgetReserve(int factor, ResultCheck check_result = {});
-  ~PixelBudgetReserve();
-  PixelBudgetReserve(const PixelBudgetReserve&) = delete;
-  PixelBudgetReserve& operator=(const PixelBudgetReserve&) = delete;
-
- private:
-  std::size_t previous_;
-  const ResultCheck* previous_check_;
-  ResultCheck check_result_;
-};
+// allocated (and the room the limits reserve beside it); 0 when none.
+std::size_t MemoryBudgetBeside(std::size_t picture_bytes, const LoadLimits& limits = {});

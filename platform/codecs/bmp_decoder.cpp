@@ -52,11 +52,13 @@ class StreamStart {
 
 }  // namespace
 
-TBitmap DecodeBmp(ByteSource& file, TRowOrder order) {
+TBitmap DecodeBmp(ByteSource& file, TRowOrder order, const LoadLimits& limits) {
   TBitmap picture(order);
   if (file.Size() == 0)
     return picture;
   const BmpLayout layout = ParseBmpLayout(file);
+  CheckHeaderSize(limits, static_cast<std::size_t>(layout.width),
+                  static_cast<std::size_t>(layout.height));
   picture.SetSize(layout.width, layout.height);
   picture.SetPixelFormat(layout.pixel_format);
   if (layout.compression == kBmpRunLength8 || layout.compression == kBmpRunLength4) {
@@ -75,7 +77,7 @@ TBitmap DecodeBmp(ByteSource& file, TRowOrder order) {
   return picture;
 }
 
-TBitmap DecodeBmpStream(ByteStream& stream, TRowOrder order) {
+TBitmap DecodeBmpStream(ByteStream& stream, TRowOrder order, const LoadLimits& limits) {
   StreamStart start(stream);
   // Headers and colour table first, in doubling steps until they are whole; a stream that
   // ends first is decoded as the file it is.
@@ -96,5 +98,5 @@ TBitmap DecodeBmpStream(ByteStream& stream, TRowOrder order) {
   // header steps happened to read.
   start.ReadTo(wanted);
   MemoryByteSource held = start.Source(wanted);
-  return DecodeBmp(held, order);
+  return DecodeBmp(held, order, limits);
 }

@@ -148,12 +148,13 @@ void SkipInputData(j_decompress_ptr info, long count) {
 
 }  // namespace
 
-void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
+void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap,
+                const LoadLimits& limits) {
   MemoryByteStream memory(data, size);
-  DecodeJpeg(memory, bitmap);
+  DecodeJpeg(memory, bitmap, limits);
 }
 
-void DecodeJpeg(ByteStream& file, TBitmap& bitmap) {
+void DecodeJpeg(ByteStream& file, TBitmap& bitmap, const LoadLimits& limits) {
   BufferedReader reader(file);
   StreamSource source{};
   source.file = &reader;
@@ -183,11 +184,14 @@ void DecodeJpeg(ByteStream& file, TBitmap& bitmap) {
   jpeg_read_header(&info, TRUE);
   ApplyLoadSettings(&info);
 
+  CheckHeaderSize(limits, info.image_width, info.image_height);
   bitmap.SetSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
   // libjpeg's own buffers, which a progressive picture needs whole, get what the pixel
   // budget leaves beside the bitmap; 0 would mean no limit to libjpeg.
-  const std::size_t left = MemoryBudgetBeside(CheckedPixelBytes(
-      static_cast<std::size_t>(bitmap.Width()), static_cast<std::size_t>(bitmap.Height())));
+  const std::size_t left =
+      MemoryBudgetBeside(CheckedPixelBytes(static_cast<std::size_t>(bitmap.Width()),
+                                           static_cast<std::size_t>(bitmap.Height())),
+                         limits);
   if (left == 0)
     throw EOutOfMemory();
   info.mem->max_memory_to_use =

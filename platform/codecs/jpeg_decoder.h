@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/bitmap/bitmap.h"
+#include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/byte_stream.h"
 
 // Decodes the JPEG data into `bitmap`: the header is read first and the bitmap takes the
@@ -20,5 +21,7 @@
 // libjpeg's decompressor is always destroyed before this returns or throws. The file is read
 // as far as the picture needs, a buffer at a time: its first two bytes alone first (no more
 // when they are no start-of-image marker), and nothing once the last row is decoded.
-void DecodeJpeg(ByteStream& file, TBitmap& bitmap);
-void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap);
+// The header's size is checked against `limits` before the bitmap is sized.
+void DecodeJpeg(ByteStream& file, TBitmap& bitmap, const LoadLimits& limits = {});
+void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap,
+                const LoadLimits& limits = {});

@@ -4,7 +4,7 @@
 #include "platform/codecs/jpeg_decoder.h"
 #include "platform/codecs/picture_files.h"
 
-void LoadJpegFile(TBitmap& bitmap, const std::string& path) {
+void LoadJpegFile(TBitmap& bitmap, const std::string& path, const LoadLimits& limits) {
   InputFile file(path);
-  DecodeJpeg(file, bitmap);
+  DecodeJpeg(file, bitmap, limits);
 }

@@ -12,19 +12,20 @@ bool LoadPictureFile(TBitmap& bitmap, const std::string& path) {
   return LoadPictureFile(bitmap, path, PictureFileKindOf(path));
 }
 
-bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind kind) {
+bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind kind,
+                     const LoadLimits& limits) {
   switch (kind) {
     case PictureFileKind::Bmp:
-      LoadBmpFile(bitmap, path);
+      LoadBmpFile(bitmap, path, limits);
       break;
     case PictureFileKind::Jpeg:
-      LoadJpegFile(bitmap, path);
+      LoadJpegFile(bitmap, path, limits);
       break;
     case PictureFileKind::Png:
-      LoadPngFile(bitmap, path);
+      LoadPngFile(bitmap, path, limits);
       break;
     case PictureFileKind::WebP:
-      LoadWebPFile(bitmap, path);
+      LoadWebPFile(bitmap, path, limits);
       break;
     case PictureFileKind::Unsupported:
       return false;
@@ -33,21 +34,22 @@ bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind k
   return true;
 }
 
-void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t size) {
+void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t size,
+                      const LoadLimits& limits) {
   switch (PictureFileKindOfBytes(data, size)) {
     case PictureFileKind::Bmp: {
       MemoryByteSource memory(data, size);
-      bitmap = DecodeBmp(memory, bitmap.RowOrder());
+      bitmap = DecodeBmp(memory, bitmap.RowOrder(), limits);
       break;
     }
     case PictureFileKind::Jpeg:
-      DecodeJpeg(data, size, bitmap);
+      DecodeJpeg(data, size, bitmap, limits);
       break;
     case PictureFileKind::Png:
-      bitmap = DecodePng(data, size, bitmap.RowOrder());
+      bitmap = DecodePng(data, size, bitmap.RowOrder(), limits);
       break;
     case PictureFileKind::WebP:
-      bitmap = DecodeWebP(data, size, bitmap.RowOrder());
+      bitmap = DecodeWebP(data, size, bitmap.RowOrder(), limits);
       break;
     case PictureFileKind::Unsupported:
       throw EInvalidGraphic(std::string("Not a picture file of a kind read here (") +

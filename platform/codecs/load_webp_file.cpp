@@ -3,10 +3,10 @@
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/webp_decoder.h"
 
-void LoadWebPFile(TBitmap& bitmap, const std::string& path) {
+void LoadWebPFile(TBitmap& bitmap, const std::string& path, const LoadLimits& limits) {
   // libwebp decodes from memory: the file is read whole, against the budget.
   InputFile file(path);
   const FileBytes bytes = file.ReadAll();
   // Decoded apart and moved in only when complete, so that a failure changes nothing.
-  bitmap = DecodeWebP(bytes.data.get(), bytes.size, bitmap.RowOrder());
+  bitmap = DecodeWebP(bytes.data.get(), bytes.size, bitmap.RowOrder(), limits);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/bitmap/bitmap.h"
+#include "platform/bitmap/pixel_budget.h"
 
 enum class PictureFileKind { Bmp, Jpeg, Png, WebP, Unsupported };
 
@@ -37,35 +38,40 @@ std::string StoredFileName(const std::string& path);
 // black, and so does every pixel the data do not reach (short files, run-length skips).
 // Errors: EFOpenError ("Cannot open file "%s". %s"), EInvalidGraphic ("Bitmap image is not
 // valid"), EReadError ("Stream read error"), EOutOfMemory ("Out of memory").
-void LoadBmpFile(TBitmap& bitmap, const std::string& path);
+void LoadBmpFile(TBitmap& bitmap, const std::string& path, const LoadLimits& limits = {});
 
 // Reads a JPEG file into `bitmap`: the header is read first and the bitmap takes the
 // picture's size in one step (keeping its pixel format), then the picture is decoded into
 // it. A header that cannot be read, or a size that cannot be allocated, leaves the bitmap as
 // it was; data that cannot be decoded leave it at the new size. Errors: EFOpenError, EJPEG
 // ("JPEG error #%d" with libjpeg's message code), EOutOfMemory.
-void LoadJpegFile(TBitmap& bitmap, const std::string& path);
+void LoadJpegFile(TBitmap& bitmap, const std::string& path, const LoadLimits& limits = {});
 
 // Reads a PNG file of any colour type, bit depth and interlacing into `bitmap`: its size and
 // pixels, as words of red, green and blue with a top byte of 0 (transparency composited over
 // white, see png_decoder.h; 16-bit samples scaled to the nearest 8-bit value), in pf32bit. On any
 // error the bitmap is left as it was. Errors: EFOpenError, EPNG ("PNG error: " and libpng's reason,
 // for a damaged or truncated file), EOutOfMemory.
-void LoadPngFile(TBitmap& bitmap, const std::string& path);
+void LoadPngFile(TBitmap& bitmap, const std::string& path, const LoadLimits& limits = {});
 
 // Reads a WebP file (lossy or lossless, still) into `bitmap` as LoadPngFile reads a PNG file,
 // transparency composited over white. Errors: EFOpenError, EWebP, EOutOfMemory.
-void LoadWebPFile(TBitmap& bitmap, const std::string& path);
+void LoadWebPFile(TBitmap& bitmap, const std::string& path, const LoadLimits& limits = {});
 
+// Each reader checks the header's size against `limits` (CheckHeaderSize) before it allocates
+// anything for the picture, and the bitmap is left as it was when that check throws.
+//
 // The load steps shared by every caller: by `kind`, LoadJpegFile, LoadBmpFile, LoadPngFile
 // or LoadWebPFile, then the bitmap is set to pf32bit. Returns false, having read nothing and
 // changed nothing, for Unsupported. Without a kind, the name's extension decides it.
 bool LoadPictureFile(TBitmap& bitmap, const std::string& path);
-bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind kind);
+bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind kind,
+                     const LoadLimits& limits = {});
 // A picture file's bytes already in memory (standard input), read by their signature, then
 // pf32bit. Errors: the reader's, and EInvalidGraphic naming the formats for bytes that
 // begin as no picture file read here.
-void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t size);
+void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t size,
+                      const LoadLimits& limits = {});
 
 // How a store encodes where its form leaves a choice.
 struct StoreOptions {

@@ -83,9 +83,10 @@ void AskForPixelWords(png_structp png, png_infop info) {
   png_set_filler(png, 0, PNG_FILLER_AFTER);
 }
 
-bool SizePicture(TBitmap& picture, png_uint_32 width, png_uint_32 height,
+bool SizePicture(TBitmap& picture, png_uint_32 width, png_uint_32 height, const LoadLimits& limits,
                  std::exception_ptr& error) noexcept {
   try {
+    CheckHeaderSize(limits, width, height);
     picture.SetSize(static_cast<int>(width), static_cast<int>(height));
     return true;
   } catch (...) {
@@ -97,7 +98,7 @@ bool SizePicture(TBitmap& picture, png_uint_32 width, png_uint_32 height,
 enum class Outcome { Decoded, LibraryFailed, SizeFailed };
 
 Outcome RunReader(png_structp png, png_infop info, ReadState& state, TBitmap& picture,
-                  std::exception_ptr& size_error) {
+                  const LoadLimits& limits, std::exception_ptr& size_error) {
   switch (setjmp(png_jmpbuf(png))) {
     case 0:
       break;
@@ -118,7 +119,7 @@ Outcome RunReader(png_structp png, png_infop info, ReadState& state, TBitmap& pi
   const png_uint_32 height = png_get_image_height(png, info);
   // Sized before libpng makes its row buffers (up to twice a bitmap row), so that the
   // bitmap's limits bound those too.
-  if (!SizePicture(picture, width, height, size_error))
+  if (!SizePicture(picture, width, height, limits, size_error))
     return Outcome::SizeFailed;
   AskForPixelWords(png, info);
   const int passes = png_set_interlace_handling(png);
@@ -138,12 +139,13 @@ Outcome RunReader(png_structp png, png_infop info, ReadState& state, TBitmap& pi
 
 }  // namespace
 
-TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order) {
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order,
+                  const LoadLimits& limits) {
   MemoryByteStream memory(data, size);
-  return DecodePng(memory, order);
+  return DecodePng(memory, order, limits);
 }
 
-TBitmap DecodePng(ByteStream& file, TRowOrder order) {
+TBitmap DecodePng(ByteStream& file, TRowOrder order, const LoadLimits& limits) {
   BufferedReader reader(file);
   ReadState state{reader};
   png_structp png =
@@ -157,7 +159,7 @@ TBitmap DecodePng(ByteStream& file, TRowOrder order) {
   TBitmap picture(order);
   picture.SetPixelFormat(pf32bit);  // the words are final: top bytes 0
   std::exception_ptr size_error;
-  const Outcome outcome = RunReader(png, info, state, picture, size_error);
+  const Outcome outcome = RunReader(png, info, state, picture, limits, size_error);
   png_destroy_read_struct(&png, &info, nullptr);
   switch (outcome) {
     case Outcome::Decoded:

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/bitmap/bitmap.h"
+#include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/byte_stream.h"
 
 // A new pf32bit picture of the file's size in the given storage order, or an error: EPNG ("PNG
@@ -17,5 +18,7 @@
 // as the picture needs: its signature first (8 bytes, and no more when they are not PNG's),
 // and nothing once the last row is complete, neither image data no row needs nor the
 // chunks after them.
-TBitmap DecodePng(ByteStream& file, TRowOrder order);
-TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order);
+// The header's size is checked against `limits` before anything is allocated for the picture.
+TBitmap DecodePng(ByteStream& file, TRowOrder order, const LoadLimits& limits = {});
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order,
+                  const LoadLimits& limits = {});

@@ -48,7 +48,8 @@ std::size_t DecoderBytes(const WebPBitstreamFeatures& features) {
 
 }  // namespace
 
-TBitmap DecodeWebP(const std::uint8_t* data, std::size_t size, TRowOrder order) {
+TBitmap DecodeWebP(const std::uint8_t* data, std::size_t size, TRowOrder order,
+                   const LoadLimits& limits) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config))
     throw EWebP("WebP error: the library does not match its header");
@@ -61,10 +62,12 @@ TBitmap DecodeWebP(const std::uint8_t* data, std::size_t size, TRowOrder order) 
 
   TBitmap picture(order);
   picture.SetPixelFormat(pf32bit);
+  CheckHeaderSize(limits, static_cast<std::size_t>(features.width),
+                  static_cast<std::size_t>(features.height));
   picture.SetSize(features.width, features.height);
   const std::size_t words =
       static_cast<std::size_t>(features.width) * static_cast<std::size_t>(features.height);
-  if (MemoryBudgetBeside(words * 4) < DecoderBytes(features))
+  if (MemoryBudgetBeside(words * 4, limits) < DecoderBytes(features))
     throw EOutOfMemory();
 
   // libwebp writes rows top-down at a positive step: into the picture's block as it lies

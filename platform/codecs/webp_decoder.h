@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "platform/bitmap/bitmap.h"
+#include "platform/bitmap/pixel_budget.h"
 
 // A new pf32bit picture of the file's size in the given storage order. The size is checked
-// from the header, before anything is allocated, against the pixel budget together with the
-// decoder's own buffers (a lossless picture needs a second copy). Errors: EWebP ("WebP
-// error: " and the reason) for a file that is damaged, truncated, animated or no WebP, and
+// from the header, before anything is allocated, against `limits` and the pixel budget
+// together with the decoder's own buffers (a lossless picture needs a second copy). Errors: EWebP
+// ("WebP error: " and the reason) for a file that is damaged, truncated, animated or no WebP, and
 // EOutOfMemory.
-TBitmap DecodeWebP(const std::uint8_t* data, std::size_t size, TRowOrder order);
+TBitmap DecodeWebP(const std::uint8_t* data, std::size_t size, TRowOrder order,
+                   const LoadLimits& limits = {});

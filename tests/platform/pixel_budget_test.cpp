@@ -77,30 +77,35 @@ TEST(PixelBudget, VariableSetsTheBudgetAndAnInvalidOneIsIgnored) {
   EXPECT_EQ(FixedPixelBudget(), kDefaultPixelBudget);
 }
 
-TEST(PixelBudget, ReserveKeepsRoomForTheEnlargementWhileItLives) {
+TEST(PixelBudget, HeaderCheckKeepsRoomForWhatTheLimitsReserve) {
   const ChosenBudget budget("1M");
-  {
-    const PixelBudgetReserve reserve(2);          // the picture and four times it
-    EXPECT_NO_THROW(CheckPixelBudget(228, 229));  // 208,848 bytes, 1,044,240 in all
-    EXPECT_THROW(CheckPixelBudget(229, 229), EOutOfMemory);
-    const PixelBudgetReserve inner(3);
-    EXPECT_THROW(CheckPixelBudget(228, 229), EOutOfMemory);
-  }
-  EXPECT_NO_THROW(CheckPixelBudget(512, 512));
+  LoadLimits twice;
+  twice.reserved_per_pixel = 4;                       // the picture and four times it
+  EXPECT_NO_THROW(CheckHeaderSize(twice, 228, 229));  // 208,848 bytes, 1,044,240 in all
+  EXPECT_THROW(CheckHeaderSize(twice, 229, 229), EOutOfMemory);
+  LoadLimits thrice;
+  thrice.reserved_per_pixel = 9;
+  EXPECT_THROW(CheckHeaderSize(thrice, 228, 229), EOutOfMemory);
+  EXPECT_NO_THROW(CheckHeaderSize(LoadLimits{}, 512, 512));
+  EXPECT_THROW(CheckHeaderSize(LoadLimits{}, 513, 512), EOutOfMemory);
 }
 
-TEST(PixelBudget, ReserveRunsTheResultsOwnCheckFirst) {
+TEST(PixelBudget, HeaderCheckRunsTheCallersOwnCheckFirst) {
   const ChosenBudget budget("1M");
   std::size_t checked_width = 0;
-  const PixelBudgetReserve reserve(2, [&](std::size_t width, std::size_t) {
+  LoadLimits limits;
+  limits.reserved_per_pixel = 4;
+  limits.check_size = [&](std::size_t width, std::size_t) {
     checked_width = width;
     if (width > 300)
       throw EInvalidGraphicOperation("too wide to store");
-  });
-  EXPECT_NO_THROW(CheckPixelBudget(20, 10));
+  };
+  EXPECT_NO_THROW(CheckHeaderSize(limits, 20, 10));
   EXPECT_EQ(checked_width, 20u);
-  EXPECT_THROW(CheckPixelBudget(301, 1), EInvalidGraphicOperation);
-  EXPECT_THROW(CheckPixelBudget(300, 300), EOutOfMemory);
+  EXPECT_THROW(CheckHeaderSize(limits, 301, 1), EInvalidGraphicOperation);
+  EXPECT_THROW(CheckHeaderSize(limits, 300, 300), EOutOfMemory);
+  // The budget alone, as every bitmap checks it, knows nothing of the caller's limits.
+  EXPECT_NO_THROW(CheckPixelBudget(301, 1));
 }
 
 TEST(PixelBudget, EnlargementCountsBesideItsSource) {
@@ -116,8 +121,9 @@ TEST(PixelBudget, DecoderBuffersGetWhatThePictureLeaves) {
   EXPECT_EQ(MemoryBudgetBeside(0), std::size_t{1} << 20);
   EXPECT_EQ(MemoryBudgetBeside(1000), (std::size_t{1} << 20) - 1000);
   EXPECT_EQ(MemoryBudgetBeside(std::size_t{2} << 20), 0u);
-  const PixelBudgetReserve reserve(2);
-  EXPECT_EQ(MemoryBudgetBeside(1000), (std::size_t{1} << 20) - 5000);
+  LoadLimits twice;
+  twice.reserved_per_pixel = 4;
+  EXPECT_EQ(MemoryBudgetBeside(1000, twice), (std::size_t{1} << 20) - 5000);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
