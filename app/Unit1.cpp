@@ -17,6 +17,7 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/component_classes.h"
+#include "platform/ui/progress_line.h"
 
 TForm1* Form1 = nullptr;
 TBitmap* SourceBitmap = nullptr;
@@ -194,7 +195,12 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
   // By the name's extension: the JPEG, BMP, PNG or WebP reader, then 32 bits per pixel. An
   // error ends the handler here with ImageLoaded false; so does a name of another kind,
   // which reads nothing but is not passed over without a word.
-  ImageLoaded = LoadPictureFile(*SourceBitmap, FileName);
+  {
+    // The readers tell no progress: a long load shows when its reading is done.
+    ProgressLine progress(msglabel, "loading");
+    ImageLoaded = LoadPictureFile(*SourceBitmap, FileName);
+    progress.Report(1.0);
+  }
   if (!ImageLoaded)
     throw EFOpenError("Cannot open file \"" + FileName + "\". The window reads " +
                       kPictureFileNames + " files");
@@ -248,8 +254,11 @@ void TForm1::BitBtn2Click(TObject*) {
   if (!SaveDialog1->Execute())
     return;
   const BusyCursor busy;
-  // The form the name says (a bare one gets ".bmp"); another extension writes nothing.
-  StorePictureFile(*ResultBitmap, SaveDialog1->FileName);
+  {
+    ProgressLine progress(msglabel, "storing");
+    // The form the name says (a bare one gets ".bmp"); another extension writes nothing.
+    StorePictureFile(*ResultBitmap, SaveDialog1->FileName, {}, progress.Reporter());
+  }
   msglabel->SetCaption("saved: " + ExtractFileName(StoredFileName(SaveDialog1->FileName)));
 }
 
@@ -269,6 +278,8 @@ void TForm1::BitBtn3Click(TObject*) {
     return;
   }
   const BusyCursor busy;
+  // Shown between the steps only: the timed enlargement itself handles nothing but its work.
+  ProgressLine progress(msglabel, "enlarging");
   const int k = SpeedButton1->Down() ? 2 : 3;
   // Whatever stops this "GO" leaves no result behind, not even the last one's.
   ResultComplete = false;
@@ -284,12 +295,15 @@ void TForm1::BitBtn3Click(TObject*) {
   }
   // The memory made after the load, once it is ready; the last result's pixels go here.
   ResultBitmap->TakeMemory(NextResultMemory().Take());
+  progress.Report(0.1);
   // The whole result against the pixel budget, beside its source, before any of it exists.
   // Whether a file can hold it depends on the name it is stored under, which only "store"
   // knows: a BMP name refuses a result past 4 GiB − 1 there, before writing anything.
   SizeEnlargement(*ResultBitmap, *SourceBitmap, k);
   ClearPaintBox(PaintBox2);
+  progress.Report(0.2);
   ExpandTimed(k, *ResultBitmap, *SourceBitmap, *xtimer);
+  progress.Report(0.9);
   ResultComplete = true;
   ResetZoom(PaintBox2, Hscrollbar, Vscrollbar);
   // Each of these settings that moves a position runs VscrollbarChange at once.

@@ -10,6 +10,7 @@
 
 #include "platform/bitmap/bitmap.h"
 #include "platform/bitmap/pixel_budget.h"
+#include "platform/core/work_progress.h"
 
 enum class PictureFileKind { Bmp, Jpeg, Png, WebP, Unsupported };
 
@@ -87,30 +88,36 @@ inline constexpr int kDefaultJpegQuality = 90;
 // less the umask, and a symbolic link stays, its target replaced. Errors: EFCreateError
 // ("Cannot create file "%s". %s", naming `path`), EWriteError ("Stream write error"), and
 // CheckStorableAsBmp's for a picture whose file would pass 4 GiB − 1 (nothing is written).
-void StoreBmpFile(const TBitmap& bitmap, const std::string& path);
+void StoreBmpFile(const TBitmap& bitmap, const std::string& path,
+                  const WorkProgress& progress = {});
 
 // Writes `bitmap` as an 8-bit RGB PNG file (no alpha: the top bytes are not written), with
 // the same replacement of the target as StoreBmpFile. Errors: those of StoreBmpFile, EPNG
 // for a picture of 0 × 0 (which PNG cannot hold; nothing is written), EOutOfMemory.
-void StorePngFile(const TBitmap& bitmap, const std::string& path);
+void StorePngFile(const TBitmap& bitmap, const std::string& path,
+                  const WorkProgress& progress = {});
 
 // Writes `bitmap` as a baseline JPEG file (4:2:0, libjpeg-turbo) of the given quality, with
 // the same replacement of the target as StoreBmpFile. Errors: those of StoreBmpFile, EJPEG.
-void StoreJpegFile(const TBitmap& bitmap, const std::string& path, int quality);
+void StoreJpegFile(const TBitmap& bitmap, const std::string& path, int quality,
+                   const WorkProgress& progress = {});
 
 // Writes `bitmap` as a WebP file: lossless without a quality, lossy with one; the same
 // replacement of the target as StoreBmpFile. Errors: those of StoreBmpFile, EWebP.
-void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional<int> quality);
+void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional<int> quality,
+                   const WorkProgress& progress = {});
 
 // The store shared by every caller, in the form the name asks for (StoredPictureFileKindOf),
 // under StoredFileName(path). A name of another extension is refused with EFCreateError
 // naming the formats, and nothing is written. Each form first refuses a picture it cannot
-// hold (CheckStorableAs), before anything is written.
+// hold (CheckStorableAs), before anything is written. `progress` is told how far the store has
+// come: per band of rows for BMP, JPEG and WebP; PNG, whose bands are compressed on other
+// threads, only at its start and end.
 void StorePictureFile(const TBitmap& bitmap, const std::string& path,
-                      const StoreOptions& options = {});
+                      const StoreOptions& options = {}, const WorkProgress& progress = {});
 // The same in the form `kind` whatever the name (a pipe, standard output).
 void StorePictureFile(const TBitmap& bitmap, const std::string& path, PictureFileKind kind,
-                      const StoreOptions& options);
+                      const StoreOptions& options, const WorkProgress& progress = {});
 
 // Refuses a width × height picture that a store in the form `kind` could not write, so that a
 // caller who knows the output's name spends no work on it: for Bmp CheckStorableAsBmp's error

@@ -15,7 +15,7 @@ constexpr std::size_t kChunkBytes = 1 << 18;
 
 }  // namespace
 
-void StoreBmpFile(const TBitmap& bitmap, const std::string& path) {
+void StoreBmpFile(const TBitmap& bitmap, const std::string& path, const WorkProgress& progress) {
   // Before the file is created: a picture too large for the format leaves nothing behind.
   const auto header = StoredBmpHeader(bitmap.Width(), bitmap.Height());
   ReplacingFile file(path);
@@ -29,10 +29,12 @@ void StoreBmpFile(const TBitmap& bitmap, const std::string& path) {
     if (chunk.size() + row_bytes > chunk.capacity()) {
       file.Write(chunk.data(), chunk.size());
       chunk.clear();
+      ReportProgress(progress, static_cast<double>(bitmap.Height() - 1 - row) / bitmap.Height());
     }
     const auto* words = reinterpret_cast<const std::uint8_t*>(bitmap.ScanLine(row));
     chunk.insert(chunk.end(), words, words + row_bytes);
   }
   file.Write(chunk.data(), chunk.size());
   file.Commit();
+  ReportProgress(progress, 1.0);
 }

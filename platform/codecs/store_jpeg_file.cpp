@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 18;
+constexpr JDIMENSION kRowsPerReport = 64;
 
 // libjpeg reports a fatal error through error_exit, and a full buffer through
 // empty_output_buffer; neither may throw through its C frames, so both jump back to
@@ -28,6 +29,7 @@ struct Compression {
   std::vector<JOCTET> buffer = std::vector<JOCTET>(kBufferBytes);
   std::exception_ptr write_error;
   int message_code = 0;
+  const WorkProgress* progress = nullptr;
 };
 
 Compression& CompressionOf(j_compress_ptr info) {
@@ -89,6 +91,9 @@ bool Compress(Compression& compression, const TBitmap& bitmap, int quality) {
     auto* row = reinterpret_cast<JSAMPROW>(
         const_cast<std::uint32_t*>(bitmap.ScanLine(static_cast<int>(info.next_scanline))));
     jpeg_write_scanlines(&info, &row, 1);
+    if (info.next_scanline % kRowsPerReport == 0)
+      ReportProgress(*compression.progress,
+                     static_cast<double>(info.next_scanline) / info.image_height);
   }
   jpeg_finish_compress(&info);
   return true;
@@ -96,11 +101,13 @@ bool Compress(Compression& compression, const TBitmap& bitmap, int quality) {
 
 }  // namespace
 
-void StoreJpegFile(const TBitmap& bitmap, const std::string& path, int quality) {
+void StoreJpegFile(const TBitmap& bitmap, const std::string& path, int quality,
+                   const WorkProgress& progress) {
   CheckStorableAs(PictureFileKind::Jpeg, bitmap.Width(), bitmap.Height());
   ReplacingFile file(path);
   Compression compression;
   compression.file = &file;
+  compression.progress = &progress;
   compression.info.client_data = &compression;
   compression.info.err = jpeg_std_error(&compression.errors);
   compression.errors.error_exit = JumpOnError;
@@ -114,4 +121,5 @@ void StoreJpegFile(const TBitmap& bitmap, const std::string& path, int quality) 
   if (!compressed)
     throw EJPEG("JPEG error #" + std::to_string(compression.message_code));
   file.Commit();
+  ReportProgress(progress, 1.0);
 }

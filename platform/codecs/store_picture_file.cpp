@@ -27,28 +27,29 @@ void RefuseStoredName(const std::string& path) {
                       " to say its format");
 }
 
-void StorePictureFile(const TBitmap& bitmap, const std::string& path, const StoreOptions& options) {
+void StorePictureFile(const TBitmap& bitmap, const std::string& path, const StoreOptions& options,
+                      const WorkProgress& progress) {
   const PictureFileKind kind = StoredPictureFileKindOf(path);
   if (kind == PictureFileKind::Unsupported)
     RefuseStoredName(path);
-  StorePictureFile(bitmap, StoredFileName(path), kind, options);
+  StorePictureFile(bitmap, StoredFileName(path), kind, options, progress);
 }
 
 void StorePictureFile(const TBitmap& bitmap, const std::string& path, PictureFileKind kind,
-                      const StoreOptions& options) {
+                      const StoreOptions& options, const WorkProgress& progress) {
   CheckStorableAs(kind, bitmap.Width(), bitmap.Height());
   switch (kind) {
     case PictureFileKind::Bmp:
-      StoreBmpFile(bitmap, path);
+      StoreBmpFile(bitmap, path, progress);
       return;
     case PictureFileKind::Png:
-      StorePngFile(bitmap, path);
+      StorePngFile(bitmap, path, progress);
       return;
     case PictureFileKind::Jpeg:
-      StoreJpegFile(bitmap, path, options.quality.value_or(kDefaultJpegQuality));
+      StoreJpegFile(bitmap, path, options.quality.value_or(kDefaultJpegQuality), progress);
       return;
     case PictureFileKind::WebP:
-      StoreWebPFile(bitmap, path, options.quality);
+      StoreWebPFile(bitmap, path, options.quality, progress);
       return;
     case PictureFileKind::Unsupported:
       break;

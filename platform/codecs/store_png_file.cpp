@@ -8,9 +8,10 @@
 #include "platform/codecs/replacing_file.h"
 #include "platform/core/exception.h"
 
-void StorePngFile(const TBitmap& bitmap, const std::string& path) {
+void StorePngFile(const TBitmap& bitmap, const std::string& path, const WorkProgress& progress) {
   if (bitmap.Width() == 0 || bitmap.Height() == 0)
     throw EPNG("PNG error: a picture without pixels cannot be stored as PNG");
+  ReportProgress(progress, 0.0);
   ReplacingFile file(path);
   const std::vector<std::uint8_t> start = PngFileStart(bitmap.Width(), bitmap.Height());
   file.Write(start.data(), start.size());
@@ -21,4 +22,5 @@ void StorePngFile(const TBitmap& bitmap, const std::string& path) {
   AppendPngChunk(end, "IEND", nullptr, 0);
   file.Write(end.data(), end.size());
   file.Commit();
+  ReportProgress(progress, 1.0);
 }

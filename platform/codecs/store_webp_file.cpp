@@ -18,7 +18,15 @@ constexpr std::size_t kLossyEncoderCopies = 2;
 struct Output {
   ReplacingFile* file;
   std::exception_ptr write_error;
+  const WorkProgress* progress;
 };
+
+// libwebp tells how far it has come in percent; a nonzero answer lets it go on.
+int TellProgress(int percent, const WebPPicture* picture) {
+  const auto* output = static_cast<const Output*>(picture->custom_ptr);
+  ReportProgress(*output->progress, percent / 100.0);
+  return 1;
+}
 
 // libwebp hands the encoded bytes over as it makes them; 0 stops the encoder.
 int WriteEncoded(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
@@ -43,7 +51,8 @@ struct PictureCopy {
 
 }  // namespace
 
-void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional<int> quality) {
+void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional<int> quality,
+                   const WorkProgress& progress) {
   CheckStorableAs(PictureFileKind::WebP, bitmap.Width(), bitmap.Height());
   // Checked first, so that a picture whose encoding would not fit is "Out of memory" rather
   // than the system's out-of-memory killer.
@@ -74,8 +83,10 @@ void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional
     throw EOutOfMemory();
 
   ReplacingFile file(path);
-  Output output{&file, nullptr};
+  Output output{&file, nullptr, &progress};
   picture.writer = WriteEncoded;
+  if (progress)
+    picture.progress_hook = TellProgress;
   picture.custom_ptr = &output;
   const bool encoded = WebPEncode(&config, &picture) != 0;
   if (output.write_error)

@@ -3,6 +3,7 @@
 // refused before anything is written, so an earlier file stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,3 +122,32 @@ TEST(StorePictureFile, ABareNameThatIsADeviceIsWrittenAsItIs) {
 }
 
 }  // namespace
+
+struct ProgressCase {
+  const char* name;
+  std::size_t least_reports;  // PNG compresses on other threads: its start and end only
+};
+
+TEST(StorePictureFile, TellsItsProgressInOrderUpToTheEndAndWritesTheSameBytes) {
+  const ProgressCase cases[] = {
+      {"out.bmp", 3},
+      {"out.jpg", 6},
+      {"out.webp", 3},
+      {"out.png", 2},
+  };
+  const TBitmap bitmap = BitmapOf(Gradient(400, 400));
+  for (const ProgressCase& store : cases) {
+    ScratchFolder folder;
+    std::vector<double> reports;
+    StorePictureFile(bitmap, folder.File(store.name), {},
+                     [&reports](double done) { reports.push_back(done); });
+    StorePictureFile(bitmap, folder.File(std::string("quiet-") + store.name));
+    ASSERT_GE(reports.size(), store.least_reports) << store.name;
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << store.name;
+    EXPECT_GE(reports.front(), 0.0) << store.name;
+    EXPECT_EQ(reports.back(), 1.0) << store.name;
+    EXPECT_EQ(FileText(folder.File(store.name)),
+              FileText(folder.File(std::string("quiet-") + store.name)))
+        << store.name;
+  }
+}
