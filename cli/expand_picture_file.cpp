@@ -51,10 +51,9 @@ void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileK
                     CheckedScaledSide(static_cast<int>(height), request.factor));
   };
   if (request.input == kStandardStream) {
-    // Held whole, as a pipe can be read only once; it counts against the budget.
+    // By its first bytes, and read no further than the picture goes.
     InputFile standard_input("/dev/stdin");
-    const FileBytes bytes = standard_input.ReadAll();
-    LoadPictureBytes(source, bytes.data.get(), bytes.size, limits);
+    LoadPictureStream(source, standard_input, limits);
   } else if (!LoadPictureFile(source, request.input, PictureFileKindOf(request.input), limits)) {
     throw UnsupportedFileTypeError(request.input);
   }

@@ -1,10 +1,15 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/codecs/bmp_decoder.h"
 #include "platform/codecs/byte_source.h"
+#include "platform/codecs/file_bytes.h"
 #include "platform/codecs/jpeg_decoder.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/png_decoder.h"
+#include "platform/codecs/prefixed_stream.h"
 #include "platform/codecs/webp_decoder.h"
 #include "platform/core/exception.h"
 
@@ -51,6 +56,64 @@ void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t siz
     case PictureFileKind::WebP:
       bitmap = DecodeWebP(data, size, bitmap.RowOrder(), limits);
       break;
+    case PictureFileKind::Unsupported:
+      throw EInvalidGraphic(std::string("Not a picture file of a kind read here (") +
+                            kPictureFileNames + ")");
+  }
+  bitmap.SetPixelFormat(pf32bit);
+}
+
+namespace {
+
+// Enough for every signature read here (WebP's "RIFF", size, "WEBP" is the longest).
+constexpr std::size_t kSignatureBytes = 16;
+
+// The bytes of a WebP file from a stream: as many as its RIFF header says, so that a stream
+// that goes on past the picture is not read to its end.
+FileBytes ReadRiffFile(const std::uint8_t* start, std::size_t held, ByteStream& stream) {
+  const std::size_t riff_size = 8 + (std::size_t{start[4]} | std::size_t{start[5]} << 8 |
+                                     std::size_t{start[6]} << 16 | std::size_t{start[7]} << 24);
+  CheckMemoryBudget(riff_size);
+  FileBytes bytes;
+  bytes.data = std::make_unique<std::uint8_t[]>(riff_size);
+  std::memcpy(bytes.data.get(), start, std::min(held, riff_size));
+  bytes.size = std::min(held, riff_size);
+  while (bytes.size < riff_size) {
+    const std::size_t got = stream.ReadSome(bytes.data.get() + bytes.size, riff_size - bytes.size);
+    if (got == 0)
+      break;
+    bytes.size += got;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void LoadPictureStream(TBitmap& bitmap, ByteStream& stream, const LoadLimits& limits) {
+  std::uint8_t start[kSignatureBytes];
+  std::size_t held = 0;
+  while (held < kSignatureBytes) {
+    const std::size_t got = stream.ReadSome(start + held, kSignatureBytes - held);
+    if (got == 0)
+      break;
+    held += got;
+  }
+  PrefixedStream whole(start, held, stream);
+  switch (PictureFileKindOfBytes(start, held)) {
+    case PictureFileKind::Bmp:
+      bitmap = DecodeBmpStream(whole, bitmap.RowOrder(), limits);
+      break;
+    case PictureFileKind::Jpeg:
+      DecodeJpeg(whole, bitmap, limits);
+      break;
+    case PictureFileKind::Png:
+      bitmap = DecodePng(whole, bitmap.RowOrder(), limits);
+      break;
+    case PictureFileKind::WebP: {
+      const FileBytes bytes = ReadRiffFile(start, held, stream);
+      bitmap = DecodeWebP(bytes.data.get(), bytes.size, bitmap.RowOrder(), limits);
+      break;
+    }
     case PictureFileKind::Unsupported:
       throw EInvalidGraphic(std::string("Not a picture file of a kind read here (") +
                             kPictureFileNames + ")");

@@ -12,6 +12,8 @@
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/core/work_progress.h"
 
+class ByteStream;
+
 enum class PictureFileKind { Bmp, Jpeg, Png, WebP, Unsupported };
 
 // The names both programs read and write, for messages: ".bmp, .jpg, .jpeg, .jpe, .png or
@@ -73,6 +75,9 @@ bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind k
 // begin as no picture file read here.
 void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t size,
                       const LoadLimits& limits = {});
+// The same from a stream read front to back (standard input): by the signature of its first
+// bytes, and no further than the picture goes, as a named pipe of its kind is read.
+void LoadPictureStream(TBitmap& bitmap, ByteStream& stream, const LoadLimits& limits = {});
 
 // How a store encodes where its form leaves a choice.
 struct StoreOptions {

@@ -101,6 +101,13 @@ for format in png:89504e47 jpg:ffd8ff webp:52494646; do
 done
 cat reference.png | "$program" - from-png.bmp > /dev/null || fail "- as INPUT: a PNG by its signature"
 echo "no picture" | "$program" - nothing.bmp > /dev/null 2>&1 && fail "- as INPUT: text accepted"
+# Standard input is read as far as the picture goes: a stream that never ends after it, or
+# that never begins one, ends at once (a time limit, not a measurement).
+timeout 20 "$program" - endless.bmp < <(cat reference.png /dev/zero 2> /dev/null) > /dev/null ||
+  fail "- as INPUT: a PNG followed by endless zeros"
+cmp -s endless.bmp from-png.bmp || fail "- as INPUT: the PNG before endless zeros differs"
+timeout 20 "$program" - zeros.bmp < /dev/zero > /dev/null 2>&1
+[ $? -eq 1 ] || fail "- as INPUT: endless zeros not refused at once"
 "$program" seed.bmp /dev/stdout 2> time.txt > devstdout.bmp
 cmp -s devstdout.bmp reference.bmp || fail "/dev/stdout as OUTPUT: not the BMP file alone"
 "$program" seed.bmp /dev/null > /dev/null || fail "/dev/null as OUTPUT"
