@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/codecs/byte_stream.h"
+#include "platform/core/exception.h"
+#include "tests/support/picture.h"
 
 // Counts the bytes a reader takes from the stream it wraps.
 class CountingStream final : public ByteStream {
@@ -22,6 +24,27 @@ class CountingStream final : public ByteStream {
   ByteStream& inner_;
   std::size_t taken_ = 0;
 };
+
+// What a reader made of a stream (an `Outcome` of a picture or an error text), and the bytes
+// it took: `decode` reads a counting stream and returns the bitmap.
+template <class Outcome>
+struct Counted {
+  Outcome outcome;
+  std::size_t taken = 0;
+};
+
+template <class Outcome, class Decode>
+Counted<Outcome> DecodeCountingWith(ByteStream& file, Decode decode) {
+  CountingStream counting(file);
+  Counted<Outcome> result;
+  try {
+    result.outcome.picture = PictureOf(decode(counting));
+  } catch (const Exception& error) {
+    result.outcome.error = error.what();
+  }
+  result.taken = counting.taken();
+  return result;
+}
 
 // How much `work` raises the peak resident memory of a child process that runs it alone.
 std::size_t PeakResidentGrowth(const std::function<void()>& work);

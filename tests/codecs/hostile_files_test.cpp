@@ -630,24 +630,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileJpeg, testing::ValuesIn(kJpegCases),
 
 // --- JPEG files that never end, or end far after the picture -----------------------------
 
-// Bytes the decoder takes of a file, and its outcome.
-struct CountedJpeg {
-  Outcome outcome;
-  std::size_t taken = 0;
-};
+using CountedJpeg = Counted<Outcome>;
 
 CountedJpeg DecodeJpegCounting(ByteStream& file) {
-  CountingStream counting(file);
-  CountedJpeg result;
-  TBitmap bitmap(TRowOrder::TopDown);
-  try {
+  return DecodeCountingWith<Outcome>(file, [](ByteStream& counting) {
+    TBitmap bitmap(TRowOrder::TopDown);
     DecodeJpeg(counting, bitmap);
-    result.outcome.picture = PictureOf(bitmap);
-  } catch (const Exception& error) {
-    result.outcome.error = error.what();
-  }
-  result.taken = counting.taken();
-  return result;
+    return bitmap;
+  });
 }
 
 const std::string kNoStartOfImage = "JPEG error #" + std::to_string(JERR_NO_SOI);
@@ -732,23 +722,14 @@ std::vector<std::uint8_t> RunLengthSquare() {
   });
 }
 
-struct CountedBmp {
-  Outcome outcome;
-  std::size_t taken = 0;
-};
+using CountedBmp = Counted<Outcome>;
 
 CountedBmp DecodeBmpCounting(InputFile& file) {
-  CountingStream counting(file);
-  CountedBmp result;
-  try {
+  return DecodeCountingWith<Outcome>(file, [](ByteStream& counting) {
     TBitmap bitmap = DecodeBmpStream(counting, TRowOrder::TopDown);
     bitmap.SetPixelFormat(pf32bit);
-    result.outcome.picture = PictureOf(bitmap);
-  } catch (const Exception& error) {
-    result.outcome.error = error.what();
-  }
-  result.taken = counting.taken();
-  return result;
+    return bitmap;
+  });
 }
 
 // A run-length picture may take up to 4 bytes per pixel and row: never the stream's rest.

@@ -212,22 +212,11 @@ std::vector<std::uint8_t> GradientWithZlibBomb() {
   return png;
 }
 
-// Bytes the reader takes of a file, and its outcome.
-struct CountedOutcome {
-  Outcome outcome;
-  std::size_t taken = 0;
-};
+using CountedOutcome = Counted<Outcome>;
 
 CountedOutcome DecodeCounting(ByteStream& file) {
-  CountingStream counting(file);
-  CountedOutcome result;
-  try {
-    result.outcome.picture = PictureOf(DecodePng(counting, TRowOrder::TopDown));
-  } catch (const Exception& error) {
-    result.outcome.error = error.what();
-  }
-  result.taken = counting.taken();
-  return result;
+  return DecodeCountingWith<Outcome>(
+      file, [](ByteStream& counting) { return DecodePng(counting, TRowOrder::TopDown); });
 }
 
 TEST(PngHostile, ZlibBombAfterACompletePictureIsNeitherInflatedNorRead) {
