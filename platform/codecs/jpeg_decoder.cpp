@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <memory>
 #include <string>
 
 #include <jpeglib.h>
@@ -12,6 +14,7 @@
 
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/buffered_reader.h"
+#include "platform/codecs/picture_row_reader.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 
@@ -48,12 +51,6 @@ void StopAfterTooManyScans(j_common_ptr common) {
   if (static_cast<std::uint64_t>(info->input_scan_number) > ScanLimit(info))
     ERREXIT(common, JERR_BAD_PROGRESSION);
 }
-
-// Destroying a decompressor that was never created (all zero) does nothing.
-struct DecompressorGuard {
-  jpeg_decompress_struct* info;
-  ~DecompressorGuard() { jpeg_destroy_decompress(info); }
-};
 
 void IgnoreMessage(j_common_ptr, int) {}
 void IgnoreOutput(j_common_ptr) {}
@@ -146,6 +143,91 @@ void SkipInputData(j_decompress_ptr info, long count) {
   }
 }
 
+// One picture's decompression, a row at a time. The jumps back from libjpeg pass only
+// libjpeg's C frames and the trap's own, none of which holds anything with a destructor; each
+// member function that calls libjpeg sets the jump's target itself, and reads nothing after
+// the jump but members.
+class JpegRows final : public PictureRowReader {
+ public:
+  explicit JpegRows(ByteStream& file) : reader_(file) {
+    source_.file = &reader_;
+    source_.manager.init_source = InitSource;
+    source_.manager.fill_input_buffer = FillInputBuffer;
+    source_.manager.skip_input_data = SkipInputData;
+    source_.manager.resync_to_restart = jpeg_resync_to_restart;
+    source_.manager.term_source = TermSource;
+    progress_.progress_monitor = StopAfterTooManyScans;
+    info_.err = jpeg_std_error(&trap_.manager);
+    trap_.manager.error_exit = JumpToTrap;
+    trap_.manager.emit_message = IgnoreMessage;
+    trap_.manager.output_message = IgnoreOutput;
+  }
+  JpegRows(const JpegRows&) = delete;
+  JpegRows& operator=(const JpegRows&) = delete;
+  // Destroying a decompressor that was never created (all zero) does nothing.
+  ~JpegRows() override { jpeg_destroy_decompress(&info_); }
+
+  // Reads the header with the load settings, then checks its size against `limits`.
+  void ReadHeader(const LoadLimits& limits) {
+    if (setjmp(trap_.jump) != 0)
+      ThrowTrapped();
+    jpeg_create_decompress(&info_);
+    info_.progress = &progress_;
+    info_.src = &source_.manager;
+    jpeg_read_header(&info_, TRUE);
+    ApplyLoadSettings(&info_);
+    CheckHeaderSize(limits, info_.image_width, info_.image_height);
+    width_ = static_cast<int>(info_.image_width);
+    height_ = static_cast<int>(info_.image_height);
+  }
+
+  void Start(std::size_t held_bytes) override { StartWithin(MemoryBudgetBeside(held_bytes)); }
+
+  // libjpeg's own buffers, which a progressive picture needs whole, get `memory_left`; 0
+  // would mean no limit to libjpeg.
+  void StartWithin(std::size_t memory_left) {
+    if (memory_left == 0)
+      throw EOutOfMemory();
+    if (setjmp(trap_.jump) != 0)
+      ThrowTrapped();
+    info_.mem->max_memory_to_use =
+        static_cast<long>(std::min<std::size_t>(memory_left, static_cast<std::size_t>(LONG_MAX)));
+    jpeg_start_decompress(&info_);
+    samples_ = (*info_.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&info_), JPOOL_IMAGE,
+        info_.output_width * static_cast<JDIMENSION>(info_.output_components), 1);
+    // At full scale libjpeg's output has the header's size; the bounds hold whatever it says.
+    converted_width_ = std::min(static_cast<int>(info_.output_width), width_);
+  }
+
+  void ReadRow(std::uint32_t* row) override {
+    if (setjmp(trap_.jump) != 0)
+      ThrowTrapped();
+    int converted = 0;
+    if (info_.output_scanline < info_.output_height &&
+        jpeg_read_scanlines(&info_, samples_, 1) == 1) {
+      ConvertRow(&info_, samples_[0], row, converted_width_);
+      converted = converted_width_;
+    }
+    // With the last row decoded the picture is complete: what follows it in the file (its end
+    // marker, or anything at all) is not read.
+    std::fill(row + converted, row + width_, 0u);
+  }
+
+ private:
+  [[noreturn]] void ThrowTrapped() const {
+    throw EJPEG("JPEG error #" + std::to_string(trap_.manager.msg_code));
+  }
+
+  BufferedReader reader_;
+  StreamSource source_{};
+  jpeg_decompress_struct info_{};
+  ErrorTrap trap_{};
+  jpeg_progress_mgr progress_{};
+  JSAMPARRAY samples_ = nullptr;
+  int converted_width_ = 0;
+};
+
 }  // namespace
 
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap,
@@ -155,60 +237,18 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap,
 }
 
 void DecodeJpeg(ByteStream& file, TBitmap& bitmap, const LoadLimits& limits) {
-  BufferedReader reader(file);
-  StreamSource source{};
-  source.file = &reader;
-  source.manager.init_source = InitSource;
-  source.manager.fill_input_buffer = FillInputBuffer;
-  source.manager.skip_input_data = SkipInputData;
-  source.manager.resync_to_restart = jpeg_resync_to_restart;
-  source.manager.term_source = TermSource;
-  // The jump back from libjpeg passes only libjpeg's C frames and the trap's own, none of
-  // which holds anything with a destructor; `guard` was made before the jump's target, so
-  // the jump leaves it alive. Only `trap` and `info` are read after it, and both live in
-  // memory.
-  jpeg_decompress_struct info{};
-  const DecompressorGuard guard{&info};
-  ErrorTrap trap{};
-  jpeg_progress_mgr progress{};
-  progress.progress_monitor = StopAfterTooManyScans;
-  info.err = jpeg_std_error(&trap.manager);
-  trap.manager.error_exit = JumpToTrap;
-  trap.manager.emit_message = IgnoreMessage;
-  trap.manager.output_message = IgnoreOutput;
-  if (setjmp(trap.jump) != 0)
-    throw EJPEG("JPEG error #" + std::to_string(trap.manager.msg_code));
-  jpeg_create_decompress(&info);
-  info.progress = &progress;
-  info.src = &source.manager;
-  jpeg_read_header(&info, TRUE);
-  ApplyLoadSettings(&info);
+  JpegRows rows(file);
+  rows.ReadHeader(limits);
+  bitmap.SetSize(rows.Width(), rows.Height());
+  rows.StartWithin(MemoryBudgetBeside(CheckedPixelBytes(static_cast<std::size_t>(bitmap.Width()),
+                                                        static_cast<std::size_t>(bitmap.Height())),
+                                      limits));
+  for (int row = 0; row < bitmap.Height(); ++row)
+    rows.ReadRow(bitmap.ScanLine(row));
+}
 
-  CheckHeaderSize(limits, info.image_width, info.image_height);
-  bitmap.SetSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
-  // libjpeg's own buffers, which a progressive picture needs whole, get what the pixel
-  // budget leaves beside the bitmap; 0 would mean no limit to libjpeg.
-  const std::size_t left =
-      MemoryBudgetBeside(CheckedPixelBytes(static_cast<std::size_t>(bitmap.Width()),
-                                           static_cast<std::size_t>(bitmap.Height())),
-                         limits);
-  if (left == 0)
-    throw EOutOfMemory();
-  info.mem->max_memory_to_use =
-      static_cast<long>(std::min<std::size_t>(left, static_cast<std::size_t>(LONG_MAX)));
-  jpeg_start_decompress(&info);
-  JSAMPARRAY row = (*info.mem->alloc_sarray)(
-      reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-      info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
-  // At full scale libjpeg's output has the header's size; the bounds hold whatever it says.
-  const int width = std::min(static_cast<int>(info.output_width), bitmap.Width());
-  while (info.output_scanline < info.output_height) {
-    const int row_number = static_cast<int>(info.output_scanline);
-    if (jpeg_read_scanlines(&info, row, 1) != 1)
-      break;
-    if (row_number < bitmap.Height())
-      ConvertRow(&info, row[0], bitmap.ScanLine(row_number), width);
-  }
-  // With the last row decoded the picture is complete: what follows it in the file (its end
-  // marker, or anything at all) is not read.
+std::unique_ptr<PictureRowReader> OpenJpegRows(ByteStream& file, const LoadLimits& limits) {
+  auto rows = std::make_unique<JpegRows>(file);
+  rows->ReadHeader(limits);
+  return rows;
 }

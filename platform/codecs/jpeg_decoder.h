@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/bitmap/bitmap.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/byte_stream.h"
+
+class PictureRowReader;
 
 // Decodes the JPEG data into `bitmap`: the header is read first and the bitmap takes the
 // picture's size in one step (keeping its pixel format and row order), then the rows are
@@ -25,3 +28,7 @@
 void DecodeJpeg(ByteStream& file, TBitmap& bitmap, const LoadLimits& limits = {});
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, TBitmap& bitmap,
                 const LoadLimits& limits = {});
+
+// The same decoding a row at a time from `file`, which outlives the reader: the header is read
+// and checked against `limits` here, the rows as they are asked for.
+std::unique_ptr<PictureRowReader> OpenJpegRows(ByteStream& file, const LoadLimits& limits);

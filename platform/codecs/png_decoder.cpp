@@ -2,12 +2,15 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
-#include <exception>
+#include <memory>
 #include <string>
 
 #include "platform/codecs/buffered_reader.h"
+#include "platform/codecs/picture_row_reader.h"
+#include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -15,8 +18,7 @@ namespace {
 constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;  // a palette needs 768
 
 // What libpng reads from, and what it said when it gave up. libpng reports a fatal error by
-// calling the error function, which must not return: it jumps back into RunReader, whose
-// frame holds nothing with a destructor.
+// calling the error function, which must not return: it jumps back into PngRows.
 struct ReadState {
   BufferedReader& file;
   png_uint_32 height = 0;
@@ -24,7 +26,7 @@ struct ReadState {
   char reason[256] = {};
 };
 
-// What RunReader's setjmp returns after a jump: libpng failed, or the picture is complete.
+// What the readers' setjmp returns after a jump: libpng failed, or the picture is complete.
 constexpr int kLibraryFailed = 1;
 constexpr int kAllRowsRead = 2;
 
@@ -83,59 +85,121 @@ void AskForPixelWords(png_structp png, png_infop info) {
   png_set_filler(png, 0, PNG_FILLER_AFTER);
 }
 
-bool SizePicture(TBitmap& picture, png_uint_32 width, png_uint_32 height, const LoadLimits& limits,
-                 std::exception_ptr& error) noexcept {
-  try {
+// One picture's reading, a row at a time. libpng reports a fatal error by jumping back into
+// the member function that called it, which sets the jump's target itself and reads nothing
+// after the jump but members.
+class PngRows final : public PictureRowReader {
+ public:
+  explicit PngRows(ByteStream& file) : reader_(file), state_{reader_} {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, KeepReasonAndJump, IgnoreWarning);
+    info_ = png_ ? png_create_info_struct(png_) : nullptr;
+    if (!info_) {
+      png_destroy_read_struct(&png_, nullptr, nullptr);
+      throw EOutOfMemory();
+    }
+    png_set_read_fn(png_, &state_, ReadFromStream);
+  }
+  PngRows(const PngRows&) = delete;
+  PngRows& operator=(const PngRows&) = delete;
+  ~PngRows() override { png_destroy_read_struct(&png_, &info_, nullptr); }
+
+  // Reads the chunks up to the image data and checks the header's size against `limits`.
+  void ReadHeader(const LoadLimits& limits) {
+    if (setjmp(png_jmpbuf(png_)) != 0)
+      ThrowLibraryError();
+    // Sides beyond int are no bitmap; the bitmap itself checks what it may allocate.
+    png_set_user_limits(png_, INT_MAX, INT_MAX);
+    png_set_chunk_malloc_max(png_, kMaxChunkBytes);
+    // Text, colour profiles, gamma and the like play no part in the pixel words: skipped
+    // unread, so that one claiming gigabytes costs nothing (libpng would allocate and clear
+    // a buffer of that size first). IHDR, PLTE, tRNS, IDAT and IEND are still read.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_read_info(png_, info_);
+    const png_uint_32 width = png_get_image_width(png_, info_);
+    const png_uint_32 height = png_get_image_height(png_, info_);
     CheckHeaderSize(limits, width, height);
-    picture.SetSize(static_cast<int>(width), static_cast<int>(height));
-    return true;
-  } catch (...) {
-    error = std::current_exception();
-    return false;
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+    interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
   }
-}
 
-enum class Outcome { Decoded, LibraryFailed, SizeFailed };
+  // Sets up the pixel words and libpng's row buffers (up to twice a bitmap row); the number of
+  // passes over the rows.
+  int PrepareRows() {
+    if (setjmp(png_jmpbuf(png_)) != 0)
+      ThrowLibraryError();
+    AskForPixelWords(png_, info_);
+    passes_ = png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+    if (png_get_rowbytes(png_, info_) != static_cast<std::size_t>(width_) * 4)
+      png_error(png_, "unexpected row size");
+    state_.height = static_cast<png_uint_32>(height_);
+    state_.reading_rows = true;
+    return passes_;
+  }
 
-Outcome RunReader(png_structp png, png_infop info, ReadState& state, TBitmap& picture,
-                  const LoadLimits& limits, std::exception_ptr& size_error) {
-  switch (setjmp(png_jmpbuf(png))) {
-    case 0:
-      break;
-    case kAllRowsRead:
-      return Outcome::Decoded;
-    default:
-      return Outcome::LibraryFailed;
+  // The next row of the current pass, added to what `row` holds of the earlier passes.
+  void ReadPassRow(std::uint32_t* row) {
+    if (complete_)
+      return;
+    switch (setjmp(png_jmpbuf(png_))) {
+      case 0:
+        break;
+      case kAllRowsRead:
+        complete_ = true;
+        return;
+      default:
+        ThrowLibraryError();
+    }
+    png_read_row(png_, reinterpret_cast<png_bytep>(row), nullptr);
   }
-  // Sides beyond int are no bitmap; the bitmap itself checks what it may allocate.
-  png_set_user_limits(png, INT_MAX, INT_MAX);
-  png_set_chunk_malloc_max(png, kMaxChunkBytes);
-  // Text, colour profiles, gamma and the like play no part in the pixel words: skipped
-  // unread, so that one claiming gigabytes costs nothing (libpng would allocate and clear
-  // a buffer of that size first). IHDR, PLTE, tRNS, IDAT and IEND are still read.
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  // Sized before libpng makes its row buffers (up to twice a bitmap row), so that the
-  // bitmap's limits bound those too.
-  if (!SizePicture(picture, width, height, limits, size_error))
-    return Outcome::SizeFailed;
-  AskForPixelWords(png, info);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * 4)
-    png_error(png, "unexpected row size");
-  state.height = height;
-  state.reading_rows = true;
-  // Each pass of an interlaced picture adds its pixels to the rows of the earlier ones.
-  for (int pass = 0; pass < passes; ++pass) {
-    for (png_uint_32 row = 0; row < height; ++row)
-      png_read_row(png, reinterpret_cast<png_bytep>(picture.ScanLine(static_cast<int>(row))),
-                   nullptr);
+
+  std::size_t HeldBytes() const override {
+    return interlaced_ ? CheckedPixelBytes(static_cast<std::size_t>(width_),
+                                           static_cast<std::size_t>(height_))
+                       : 0;
   }
-  return Outcome::Decoded;
-}
+
+  void Start(std::size_t) override {
+    // The passes of an interlaced picture each add pixels to every row: it is decoded whole.
+    if (PrepareRows() > 1) {
+      picture_.SetPixelFormat(pf32bit);
+      picture_.SetSize(width_, height_);
+      ReadPasses(picture_);
+    }
+  }
+
+  void ReadRow(std::uint32_t* row) override {
+    if (passes_ > 1) {
+      std::copy_n(picture_.ScanLine(next_row_++), width_, row);
+      return;
+    }
+    ReadPassRow(row);
+  }
+
+  // Every pass's rows into `picture`, of the header's size.
+  void ReadPasses(TBitmap& picture) {
+    for (int pass = 0; pass < passes_; ++pass) {
+      for (int row = 0; row < height_; ++row)
+        ReadPassRow(picture.ScanLine(row));
+    }
+  }
+
+ private:
+  [[noreturn]] void ThrowLibraryError() const {
+    throw EPNG(std::string("PNG error: ") + state_.reason);
+  }
+
+  BufferedReader reader_;
+  ReadState state_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  bool interlaced_ = false;
+  int passes_ = 1;
+  bool complete_ = false;                // every row read: libpng is asked for nothing more
+  TBitmap picture_{TRowOrder::TopDown};  // an interlaced picture, decoded whole
+  int next_row_ = 0;
+};
 
 }  // namespace
 
@@ -146,28 +210,19 @@ TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order,
 }
 
 TBitmap DecodePng(ByteStream& file, TRowOrder order, const LoadLimits& limits) {
-  BufferedReader reader(file);
-  ReadState state{reader};
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepReasonAndJump, IgnoreWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    throw EOutOfMemory();
-  }
-  png_set_read_fn(png, &state, ReadFromStream);
+  PngRows rows(file);
+  rows.ReadHeader(limits);
   TBitmap picture(order);
   picture.SetPixelFormat(pf32bit);  // the words are final: top bytes 0
-  std::exception_ptr size_error;
-  const Outcome outcome = RunReader(png, info, state, picture, limits, size_error);
-  png_destroy_read_struct(&png, &info, nullptr);
-  switch (outcome) {
-    case Outcome::Decoded:
-      return picture;
-    case Outcome::SizeFailed:
-      std::rethrow_exception(size_error);
-    case Outcome::LibraryFailed:
-      break;
-  }
-  throw EPNG(std::string("PNG error: ") + state.reason);
+  // Sized before libpng makes its row buffers, so that the bitmap's limits bound those too.
+  picture.SetSize(rows.Width(), rows.Height());
+  rows.PrepareRows();
+  rows.ReadPasses(picture);
+  return picture;
+}
+
+std::unique_ptr<PictureRowReader> OpenPngRows(ByteStream& file, const LoadLimits& limits) {
+  auto rows = std::make_unique<PngRows>(file);
+  rows->ReadHeader(limits);
+  return rows;
 }

@@ -7,10 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/bitmap/bitmap.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/byte_stream.h"
+
+class PictureRowReader;
 
 // A new pf32bit picture of the file's size in the given storage order, or an error: EPNG ("PNG
 // error: " and libpng's reason) for a file that is damaged, truncated or no PNG, and the
@@ -22,3 +25,8 @@
 TBitmap DecodePng(ByteStream& file, TRowOrder order, const LoadLimits& limits = {});
 TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TRowOrder order,
                   const LoadLimits& limits = {});
+
+// The same reading a row at a time from `file`, which outlives the reader: the header is read
+// and checked against `limits` here, the rows as they are asked for. An interlaced picture,
+// whose every pass adds to every row, is decoded whole when the reader starts.
+std::unique_ptr<PictureRowReader> OpenPngRows(ByteStream& file, const LoadLimits& limits);

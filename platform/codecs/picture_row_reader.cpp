@@ -1,0 +1,81 @@
+#include "platform/codecs/picture_row_reader.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "platform/codecs/bmp_decoder.h"
+#include "platform/codecs/input_file.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "platform/codecs/png_decoder.h"
+#include "platform/core/checked_size.h"
+
+namespace {
+
+// A format's reader with the file it reads, which outlives it.
+class FileRows final : public PictureRowReader {
+ public:
+  FileRows(std::unique_ptr<InputFile> file, std::unique_ptr<PictureRowReader> rows)
+      : file_(std::move(file)), rows_(std::move(rows)) {
+    width_ = rows_->Width();
+    height_ = rows_->Height();
+  }
+  std::size_t HeldBytes() const override { return rows_->HeldBytes(); }
+  void Start(std::size_t held_bytes) override { rows_->Start(held_bytes); }
+  void ReadRow(std::uint32_t* row) override { rows_->ReadRow(row); }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<PictureRowReader> rows_;
+};
+
+template <class Open>
+std::unique_ptr<PictureRowReader> WithFile(std::unique_ptr<InputFile> file, Open open) {
+  std::unique_ptr<PictureRowReader> rows = open(*file);
+  if (!rows)
+    return nullptr;
+  return std::make_unique<FileRows>(std::move(file), std::move(rows));
+}
+
+// A regular file, by its name alone: a pipe is not opened, so nothing of it is lost.
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+std::unique_ptr<PictureRowReader> OpenPictureRows(const std::string& path, PictureFileKind kind,
+                                                  const LoadLimits& limits) {
+  switch (kind) {
+    case PictureFileKind::Bmp: {
+      // Rows are found by their offset, which a pipe does not allow.
+      if (!IsRegularFile(path))
+        return nullptr;
+      auto file = std::make_unique<InputFile>(path);
+      // An empty file is a picture of 0 × 0, as the whole-picture reader says.
+      if (!file->Seekable() || file->Size() == 0)
+        return nullptr;
+      return WithFile(std::move(file), [&](InputFile& f) { return OpenBmpRows(f, limits); });
+    }
+    case PictureFileKind::Jpeg:
+      return WithFile(std::make_unique<InputFile>(path),
+                      [&](InputFile& f) { return OpenJpegRows(f, limits); });
+    case PictureFileKind::Png:
+      return WithFile(std::make_unique<InputFile>(path),
+                      [&](InputFile& f) { return OpenPngRows(f, limits); });
+    case PictureFileKind::WebP:
+    case PictureFileKind::Unsupported:
+      break;
+  }
+  return nullptr;
+}
+
+void ReadAllRows(PictureRowReader& reader, TBitmap& picture) {
+  picture.SetPixelFormat(pf32bit);  // the rows' words are final
+  picture.SetSize(reader.Width(), reader.Height());
+  reader.Start(CheckedPixelBytes(static_cast<std::size_t>(picture.Width()),
+                                 static_cast<std::size_t>(picture.Height())));
+  for (int row = 0; row < picture.Height(); ++row)
+    reader.ReadRow(picture.ScanLine(row));
+}
