@@ -56,15 +56,12 @@ const std::uint8_t* ExpansionBandBuffer::Bytes(std::size_t) const {
 }
 
 void ExpandBandRows(unsigned factor, const DestinationPlane& rows, const SourcePlane& source,
-                    RowRange band) {
-  SourcePlane band_source = source;
-  band_source.row0 = source.row0 - static_cast<std::ptrdiff_t>(band.first) * source.step;
-  band_source.height = std::min(band.end + 1, source.height) - band.first;
-  const ExpansionBand expansion{.source = band_source,
+                    RowRange band, std::size_t source_height) {
+  const ExpansionBand expansion{.source = source,
                                 .destination = rows,
                                 .first = band.first,
                                 .last = band.end,
-                                .height = source.height};
+                                .height = source_height};
   if (factor == 2)
     ExpandBand2x(expansion);
   else

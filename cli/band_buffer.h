@@ -48,8 +48,9 @@ class ExpansionBandBuffer {
   PixelMemory memory_;
 };
 
-// Writes the destination rows of source rows `band` of `source` (the whole picture's plane,
-// rows up to the one after the band readable) enlarged by `factor` into `rows`, a plane of
-// DestinationRowsOf's count of rows.
+// Writes the destination rows of source rows `band` of a picture `source_height` rows high,
+// enlarged by `factor`, into `rows`, a plane of DestinationRowsOf's count of rows. `source` is
+// the band's plane: its row 0 is row band.first, and it holds the row after the band too
+// where the picture goes on (PictureRowSource::BandRows).
 void ExpandBandRows(unsigned factor, const DestinationPlane& rows, const SourcePlane& source,
-                    RowRange band);
+                    RowRange band, std::size_t source_height);

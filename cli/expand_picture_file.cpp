@@ -36,8 +36,8 @@ PictureFileKind OutputKind(const ExpandRequest& request) {
   return kind;
 }
 
-void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileKind output_kind,
-                     int result_factor) {
+LoadLimits BatchLoadLimits(const ExpandRequest& request, PictureFileKind output_kind,
+                           int result_factor) {
   // The factor is known before the file is read: a picture the engine can never enlarge
   // (fewer than two rows or columns), whose enlargement the output's form could not hold (a
   // BMP file past 4 GiB − 1), or that would not fit the pixel budget beside its result, is
@@ -45,11 +45,18 @@ void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileK
   const auto side = static_cast<std::size_t>(std::max(result_factor, 0));
   LoadLimits limits;
   limits.reserved_per_pixel = side * side;
-  limits.check_size = [&](std::size_t width, std::size_t height) {
+  const int factor = request.factor;
+  limits.check_size = [factor, output_kind](std::size_t width, std::size_t height) {
     CheckEnlargeableSource(static_cast<int>(width), static_cast<int>(height));
-    CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), request.factor),
-                    CheckedScaledSide(static_cast<int>(height), request.factor));
+    CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), factor),
+                    CheckedScaledSide(static_cast<int>(height), factor));
   };
+  return limits;
+}
+
+void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileKind output_kind,
+                     int result_factor) {
+  const LoadLimits limits = BatchLoadLimits(request, output_kind, result_factor);
   if (request.input == kStandardStream) {
     // By its first bytes, and read no further than the picture goes.
     InputFile standard_input("/dev/stdin");

@@ -51,6 +51,9 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
 // (0: none, for a result held a band at a time).
 void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileKind output_kind,
                      int result_factor);
+// The limits LoadBatchSource reads the picture with.
+LoadLimits BatchLoadLimits(const ExpandRequest& request, PictureFileKind output_kind,
+                           int result_factor);
 
 // The form request.output is stored in: --format for standard output, else by its name;
 // EFCreateError naming the formats for a name of another extension.

@@ -8,6 +8,7 @@
 #include "cli/band_pipeline.h"
 #include "cli/picture_row_source.h"
 #include "cli/repeat_summary.h"
+#include "cli/streamed_source.h"
 #include "engine/enlargeable_source.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/pass_threads.h"
@@ -102,22 +103,24 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
                                              std::size_t one_band_bytes) {
   const int factor = request.factor;
   const PictureFileKind output_kind = OutputKind(request);
-  TBitmap picture;
   // The result is held a band at a time, so the budget keeps no room for it beside the
-  // source.
-  LoadBatchSource(picture, request, output_kind, /*result_factor=*/0);
+  // source; the source's rows are decoded as the bands ask for them where its form allows.
+  StreamedSource source(request, output_kind);
 
   // Made after the first load, so that a bad INPUT never waits for a calibration.
   Tqox7Timer& timer = stopwatch.Timer();
 
-  const int width = CheckedScaledSide(picture.Width(), factor);
-  const int height = CheckedScaledSide(picture.Height(), factor);
+  const int width = CheckedScaledSide(source.Width(), factor);
+  const int height = CheckedScaledSide(source.Height(), factor);
   CheckStorableAs(output_kind, width, height);
 
-  WholePictureRows source_rows(picture);
-  const auto source_height = static_cast<std::size_t>(picture.Height());
-  const std::size_t source_bytes =
-      CheckedPixelBytes(static_cast<std::size_t>(picture.Width()), source_height);
+  std::unique_ptr<BandSink> sink =
+      SinkFor(output_kind, StoredFileName(request.output), width, height);
+  // Rows decoded as they go make bands from the top down, in one run.
+  if (sink->BottomBandFirst() || request.repeat > 1)
+    source.ReadWhole();
+  const auto source_height = static_cast<std::size_t>(source.Height());
+  const std::size_t source_bytes = source.HeldBytes();
   const std::size_t result_bytes =
       CheckedPixelBytes(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
   const std::size_t budget_beside = MemoryBudgetBeside(source_bytes);
@@ -130,18 +133,22 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   std::vector<RowRange> bands =
       SourceBandsOf(source_height, std::max<std::size_t>(1, band_bytes / source_row_bytes));
   std::size_t band_rows = 0;
+  std::size_t band_source_rows = 0;  // with the row after the band
   for (const RowRange band : bands) {
     const RowRange rows = DestinationRowsOf(factor, source_height, band);
     band_rows = std::max(band_rows, rows.end - rows.first);
+    band_source_rows =
+        std::max(band_source_rows, std::min(band.end + 1, source_height) - band.first);
   }
   const std::size_t buffer_count = std::min(kBandBuffers, bands.size());
   const std::size_t band_buffer_bytes =
       CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), band_rows);
-  CheckMemoryBudget(CheckedMul(band_buffer_bytes, buffer_count), source_bytes);
+  const std::size_t buffers_bytes = CheckedMul(band_buffer_bytes, buffer_count);
+  CheckMemoryBudget(CheckedAdd(buffers_bytes, source.RowsBytes(band_source_rows)), source_bytes);
   const unsigned band_threads = PublicPassOptions(band_buffer_bytes).threads;
+  const std::unique_ptr<PictureRowSource> source_rows =
+      source.Rows(band_source_rows, buffers_bytes);
 
-  std::unique_ptr<BandSink> sink =
-      SinkFor(output_kind, StoredFileName(request.output), width, height);
   if (sink->BottomBandFirst())
     std::reverse(bands.begin(), bands.end());
   std::vector<ExpansionBandBuffer> buffers;
@@ -160,13 +167,14 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
     double run_microseconds = 0;
     for (const RowRange band : bands) {
       const RowRange rows = DestinationRowsOf(factor, source_height, band);
+      // Decoded while earlier bands are written, outside the timed interval.
+      const SourcePlane band_source = source_rows->BandRows(band);
       ExpansionBandBuffer& buffer = pipeline.Acquire();
       const DestinationPlane destination = buffer.Rows(rows.end - rows.first);
-      const SourcePlane source = source_rows.RowsUpTo(std::min(band.end + 1, source_height));
       // The pass threads wake before the stopwatch starts, as for a whole picture.
       const PassThreadsReady ready(band_threads);
       timer.Start();
-      ExpandBandRows(static_cast<unsigned>(factor), destination, source, band);
+      ExpandBandRows(static_cast<unsigned>(factor), destination, band_source, band, source_height);
       timer.Stop();
       run_microseconds += timer.ElapsedMicroseconds();
       pipeline.Hand(written ? destination.height : 0);
