@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +40,12 @@ ProgramRun RunProgramWritingTo(const std::string& out_path, const std::string& p
   }
   ProgramRun run;
   int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-    run.exit_status = WEXITSTATUS(status);
+  struct rusage usage {};
+  if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+    if (WIFEXITED(status))
+      run.exit_status = WEXITSTATUS(status);
+    run.peak_kilobytes = usage.ru_maxrss;
+  }
   run.standard_error = ReadFileText(err_path);
   return run;
 }

@@ -8,6 +8,7 @@ struct ProgramRun {
   int exit_status = -1;  // -1: did not exit normally
   std::string standard_output;
   std::string standard_error;
+  long peak_kilobytes = 0;  // the child's peak resident memory
 };
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);

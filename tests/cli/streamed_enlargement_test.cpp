@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "cli/streamed_enlargement.h"
 #include "engine/kernel_sets.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/core/exception.h"
 #include "program_files.h"
 #include "run_program.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/jpeg_maker.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -97,6 +101,128 @@ TEST_F(StreamedEnlargementTest, DroppedBeforeItsCommitLeavesTheEarlierFile) {
     EXPECT_EQ(ReadFileText(Path(output)), "earlier");
   }
   EXPECT_EQ(folder_.Names().size(), 3u) << "a temporary file stayed behind";
+}
+
+// What a path made of a request: its file's bytes, or its error's text.
+struct JobOutcome {
+  std::string error;
+  std::vector<std::uint8_t> file;
+  bool operator==(const JobOutcome&) const = default;
+};
+
+void PrintTo(const JobOutcome& outcome, std::ostream* out) {
+  *out << (outcome.error.empty() ? std::to_string(outcome.file.size()) + " bytes" : outcome.error);
+}
+
+const std::string kFixtures = FIXTURES_DIR;
+
+BmpBuilder Rgb24Bmp(int width, int height) {
+  BmpBuilder file;
+  file.width = width;
+  file.height = height;
+  const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+  file.pixels.resize(row_bytes * static_cast<std::size_t>(height < 0 ? -height : height));
+  for (std::size_t i = 0; i < file.pixels.size(); ++i)
+    file.pixels[i] = static_cast<std::uint8_t>(i * 151 >> 2);
+  return file;
+}
+
+// Every reader kind, decoded row by row as the bands ask (or read whole where its form asks
+// for that), gives the whole-picture path's file or its error, however the bands cut it.
+TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile) {
+  std::vector<std::string> inputs = {
+      kFixtures + "/png/rgb8.png",
+      kFixtures + "/png/rgba16.png",
+      kFixtures + "/png/palette4-trns.png",
+      kFixtures + "/png/grey1.png",
+      kFixtures + "/png/interlaced-rgb8.png",
+      kFixtures + "/jpeg/colour.jpg",
+      kFixtures + "/jpeg/grey.jpg",
+      kFixtures + "/jpeg/progressive.jpg",
+      kFixtures + "/jpeg/cmyk.jpg",
+      kFixtures + "/bmp/rle8.bmp",
+      kFixtures + "/bmp/bitfields16-topdown.bmp",
+      kFixtures + "/webp/lossless.webp",
+  };
+  StoreBmpFile(PatternBitmap(61, 37), Path("bottom-up.bmp"));
+  const std::pair<const char*, BmpBuilder> built[] = {
+      {"top-down.bmp", Rgb24Bmp(23, -19)},
+      {"two-by-two.bmp", Rgb24Bmp(2, 2)},
+      {"one-row.bmp", Rgb24Bmp(5, 1)},
+      {"one-column.bmp", Rgb24Bmp(1, 5)},
+  };
+  for (const auto& [name, file] : built)
+    folder_.Write(name, file.Bytes());
+  for (const char* name :
+       {"bottom-up.bmp", "top-down.bmp", "two-by-two.bmp", "one-row.bmp", "one-column.bmp"})
+    inputs.push_back(Path(name).string());
+  // A PNG file cut in the middle of its image data fails in the middle of the bands.
+  const std::vector<std::uint8_t> png = ReadWholeFile(kFixtures + "/png/rgb8.png");
+  folder_.Write("cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2));
+  inputs.push_back(Path("cut.png").string());
+  for (const std::string& input : inputs) {
+    for (const int factor : {2, 3}) {
+      JobOutcome whole;
+      ExpandRequest request = Request(input, "whole.png", factor);
+      request.input = input;
+      try {
+        whole.file = WholePictureFile(request);
+      } catch (const std::exception& error) {
+        whole.error = error.what();
+      }
+      for (const std::size_t band_bytes : {1, 3000, 9000, 40000, 1 << 24}) {
+        request.output = Path("out.png").string();
+        fs::remove(request.output);
+        JobOutcome streamed;
+        try {
+          StreamedEnlargement enlargement =
+              StreamPictureFileInBands(request, stopwatch_, band_bytes);
+          enlargement.store->Commit();
+          streamed.file = ReadWholeFile(request.output);
+        } catch (const std::exception& error) {
+          streamed.error = error.what();
+          EXPECT_FALSE(fs::exists(request.output)) << input << ": a file after " << error.what();
+        }
+        EXPECT_EQ(streamed, whole)
+            << input << " " << factor << "-fold, bands of " << band_bytes << " bytes";
+      }
+    }
+  }
+  for (const std::string& name : folder_.Names()) {
+    EXPECT_TRUE(name.ends_with(".bmp") || name == "cut.png" || name == "whole.png" ||
+                name == "out.png")
+        << name << ": a temporary file stayed behind";
+  }
+}
+
+TEST_F(StreamedEnlargementTest, DataFailingMidwayLeaveTheEarlierFile) {
+  const std::vector<std::uint8_t> png = ReadWholeFile(kFixtures + "/png/rgb8.png");
+  folder_.Write("cut.png",
+                std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() * 2 / 3));
+  WriteFileText(Path("out.png"), "earlier");
+  ExpandRequest request = Request("cut.png", "out.png", 3);
+  EXPECT_THROW(ExpandPictureFile(request, stopwatch_), EPNG);
+  EXPECT_EQ(ReadFileText(Path("out.png")), "earlier");
+  EXPECT_EQ(folder_.Names().size(), 2u) << "a temporary file stayed behind";
+}
+
+// A tall picture's rows are never held all at once: the program's peak memory stays below
+// the source picture's own size (240 MB here, against about 100 MB of bands, window and
+// encoder; the whole source would hold all of it and more).
+TEST_F(StreamedEnlargementTest, ProgramHoldsAFewBandsOfATallSource) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer's quarantine keeps freed memory resident";
+#endif
+  JpegSpec spec;
+  spec.width = 1000;
+  spec.height = 60000;
+  spec.solid = {40, 90, 150};
+  folder_.Write("tall.jpg", MakeJpeg(spec));
+  const ProgramRun run =
+      RunProgram(kProgram, {"--factor", "2", Path("tall.jpg"), Path("tall.png")});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  const long source_kilobytes = 1000L * 60000 * 4 / 1024;
+  EXPECT_LT(run.peak_kilobytes, source_kilobytes) << "peak " << run.peak_kilobytes << " KiB";
 }
 
 // The program's bands (a few of them at this size) on every kernel set and thread count.
