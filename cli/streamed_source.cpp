@@ -1,13 +1,20 @@
 #include "cli/streamed_source.h"
 
+#include "engine/enlargeable_source.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/checked_size.h"
 
 StreamedSource::StreamedSource(const ExpandRequest& request, PictureFileKind output_kind) {
-  if (request.input != kStandardStream) {
-    const PictureFileKind kind = PictureFileKindOf(request.input);
-    reader_ = OpenPictureRows(request.input, kind, BatchLoadLimits(request, output_kind, 0));
+  const LoadLimits limits = BatchLoadLimits(request, output_kind, /*result_factor=*/0);
+  if (request.input == kStandardStream) {
+    // By its first bytes, and read no further than the picture goes.
+    reader_ = OpenPictureRowStream("/dev/stdin", limits, picture_);
+    // A picture that never set its size (an empty BMP file is 0 × 0) met no header check.
+    if (!reader_)
+      CheckEnlargeableSource(picture_.Width(), picture_.Height());
+    return;
   }
+  reader_ = OpenPictureRows(request.input, PictureFileKindOf(request.input), limits);
   if (!reader_)
     LoadBatchSource(picture_, request, output_kind, /*result_factor=*/0);
 }

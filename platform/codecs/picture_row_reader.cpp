@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <utility>
 
 #include "platform/codecs/bmp_decoder.h"
 #include "platform/codecs/input_file.h"
 #include "platform/codecs/jpeg_decoder.h"
 #include "platform/codecs/png_decoder.h"
+#include "platform/codecs/prefixed_stream.h"
 #include "platform/core/checked_size.h"
 
 namespace {
@@ -43,7 +45,59 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// A stream's reader with the stream and the first bytes taken from it for its signature,
+// which the reader is given again.
+class StreamRows final : public PictureRowReader {
+ public:
+  explicit StreamRows(const std::string& path) : file_(path) {
+    while (held_ < sizeof start_) {
+      const std::size_t got = file_.ReadSome(start_ + held_, sizeof start_ - held_);
+      if (got == 0)
+        break;
+      held_ += got;
+    }
+    whole_.emplace(start_, held_, file_);
+  }
+  StreamRows(const StreamRows&) = delete;
+  StreamRows& operator=(const StreamRows&) = delete;
+
+  PictureFileKind Kind() const { return PictureFileKindOfBytes(start_, held_); }
+  ByteStream& Whole() { return *whole_; }
+  void Read(std::unique_ptr<PictureRowReader> rows) {
+    rows_ = std::move(rows);
+    width_ = rows_->Width();
+    height_ = rows_->Height();
+  }
+
+  std::size_t HeldBytes() const override { return rows_->HeldBytes(); }
+  void Start(std::size_t held_bytes) override { rows_->Start(held_bytes); }
+  void ReadRow(std::uint32_t* row) override { rows_->ReadRow(row); }
+
+ private:
+  InputFile file_;
+  std::uint8_t start_[16] = {};  // enough for every signature read here
+  std::size_t held_ = 0;
+  std::optional<PrefixedStream> whole_;
+  std::unique_ptr<PictureRowReader> rows_;
+};
+
 }  // namespace
+
+std::unique_ptr<PictureRowReader> OpenPictureRowStream(const std::string& path,
+                                                       const LoadLimits& limits, TBitmap& picture) {
+  auto stream = std::make_unique<StreamRows>(path);
+  switch (stream->Kind()) {
+    case PictureFileKind::Jpeg:
+      stream->Read(OpenJpegRows(stream->Whole(), limits));
+      return stream;
+    case PictureFileKind::Png:
+      stream->Read(OpenPngRows(stream->Whole(), limits));
+      return stream;
+    default:
+      LoadPictureStream(picture, stream->Whole(), limits);
+      return nullptr;
+  }
+}
 
 std::unique_ptr<PictureRowReader> OpenPictureRows(const std::string& path, PictureFileKind kind,
                                                   const LoadLimits& limits) {

@@ -41,6 +41,12 @@ class PictureRowReader {
 std::unique_ptr<PictureRowReader> OpenPictureRows(const std::string& path, PictureFileKind kind,
                                                   const LoadLimits& limits);
 
+// The same for a stream read front to back (standard input), by the signature of its first
+// bytes as LoadPictureStream reads it: a JPEG or PNG picture is read row by row; any other is
+// read whole into `picture` (LoadPictureStream, with its errors) and null returned.
+std::unique_ptr<PictureRowReader> OpenPictureRowStream(const std::string& path,
+                                                       const LoadLimits& limits, TBitmap& picture);
+
 // Decodes every row into `picture`, which takes the reader's size and pf32bit: the picture
 // the whole-picture reader gives.
 void ReadAllRows(PictureRowReader& reader, TBitmap& picture);

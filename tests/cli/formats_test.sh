@@ -108,6 +108,17 @@ timeout 20 "$program" - endless.bmp < <(cat reference.png /dev/zero 2> /dev/null
 cmp -s endless.bmp from-png.bmp || fail "- as INPUT: the PNG before endless zeros differs"
 timeout 20 "$program" - zeros.bmp < /dev/zero > /dev/null 2>&1
 [ $? -eq 1 ] || fail "- as INPUT: endless zeros not refused at once"
+# Into a PNG file, whose source rows are decoded as its bands go: the same file from a pipe as
+# from a name, for each kind of picture, and a PNG before endless zeros still ends.
+for input in reference.png out.jpg reference.bmp; do
+  "$program" "$input" named.png > /dev/null || fail "$input did not enlarge into a PNG"
+  cat "$input" | "$program" - piped.png > /dev/null || fail "- as INPUT into a PNG: $input"
+  cmp -s piped.png named.png || fail "- as INPUT into a PNG: $input differs"
+done
+"$program" reference.png from-png.png > /dev/null
+timeout 20 "$program" - endless.png < <(cat reference.png /dev/zero 2> /dev/null) > /dev/null ||
+  fail "- as INPUT into a PNG: a PNG followed by endless zeros"
+cmp -s endless.png from-png.png || fail "- as INPUT into a PNG: the PNG before endless zeros differs"
 "$program" seed.bmp /dev/stdout 2> time.txt > devstdout.bmp
 cmp -s devstdout.bmp reference.bmp || fail "/dev/stdout as OUTPUT: not the BMP file alone"
 "$program" seed.bmp /dev/null > /dev/null || fail "/dev/null as OUTPUT"
