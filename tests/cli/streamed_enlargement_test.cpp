@@ -156,10 +156,15 @@ TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile)
   for (const char* name :
        {"bottom-up.bmp", "top-down.bmp", "two-by-two.bmp", "one-row.bmp", "one-column.bmp"})
     inputs.push_back(Path(name).string());
-  // A PNG file cut in the middle of its image data fails in the middle of the bands.
-  const std::vector<std::uint8_t> png = ReadWholeFile(kFixtures + "/png/rgb8.png");
-  folder_.Write("cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2));
-  inputs.push_back(Path("cut.png").string());
+  // Files cut in the middle of their data: a PNG fails in the middle of the bands, a JPEG's
+  // missing rows are filled by libjpeg and a BMP's are black, as the whole picture has them.
+  for (const std::string name : {"png/rgb8.png", "jpeg/colour.jpg", "bottom-up.bmp"}) {
+    const std::vector<std::uint8_t> bytes =
+        ReadWholeFile(name.ends_with(".bmp") ? Path(name).string() : kFixtures + "/" + name);
+    const std::string cut = "cut" + fs::path(name).extension().string();
+    folder_.Write(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+    inputs.push_back(Path(cut).string());
+  }
   for (const std::string& input : inputs) {
     for (const int factor : {2, 3}) {
       JobOutcome whole;
@@ -189,7 +194,7 @@ TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile)
     }
   }
   for (const std::string& name : folder_.Names()) {
-    EXPECT_TRUE(name.ends_with(".bmp") || name == "cut.png" || name == "whole.png" ||
+    EXPECT_TRUE(name.ends_with(".bmp") || name.starts_with("cut.") || name == "whole.png" ||
                 name == "out.png")
         << name << ": a temporary file stayed behind";
   }
