@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh [test] [dev]
 #   (none)  building and running: the compiler, CMake, Qt, libjpeg, libpng, ISA-L and zlib
 #           (PNG read and written), the window's fonts
-#   test    also what ./test needs: GoogleTest, the install test's desktop file check,
+#   test    also what ./test needs: GoogleTest, SIMDe (the AVX-512 kernels' tests on
+#           processors without AVX-512), the install test's desktop file check,
 #           GNU parallel for the README's batch forms, util-linux's unshare and mount for
 #           the stores without /proc, ImageMagick, djpeg and dwebp to decode stored files,
 #           strace for the single-start test,
@@ -19,7 +20,7 @@ packages=(
   fonts-liberation2
 )
 test_packages=(
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libsimde-dev
   desktop-file-utils parallel util-linux mount imagemagick strace
   webp libjpeg-turbo-progs
   clang libclang-rt-14-dev libomp-dev

@@ -15,6 +15,7 @@
 #include "engine/kernel_sets.h"
 #include "engine/plane_access.h"
 #include "platform/core/exception.h"
+#include "tests/engine/tested_kernel_sets.h"
 #include "tests/support/picture.h"
 
 namespace {
@@ -122,17 +123,16 @@ std::string Described(const std::vector<std::size_t>& ends) {
   return text;
 }
 
-class ExpansionBandsTest : public ::testing::TestWithParam<std::tuple<unsigned, KernelSet>> {
+class ExpansionBandsTest : public ::testing::TestWithParam<std::tuple<unsigned, TestedKernelSet>> {
  protected:
   unsigned Factor() const { return std::get<0>(GetParam()); }
-  KernelSet Set() const { return std::get<1>(GetParam()); }
+  const TestedKernelSet& Set() const { return std::get<1>(GetParam()); }
 };
 
 TEST_P(ExpansionBandsTest, EverySplitIntoBandsGivesTheWholePicturesWords) {
-  if (!ProcessorHas(Set()))
-    GTEST_SKIP() << "this processor lacks the " << KernelSetName(Set())
-                 << " instructions: its kernels are not tested here";
-  const FastRowKernels& kernels = RowKernelsOf(Set());
+  if (!Set().runs_here())
+    GTEST_SKIP() << Set().Lacking();
+  const FastRowKernels& kernels = Set().kernels();
   // Widths below one vector, around the vector lengths, and wide enough for every route.
   const std::size_t sizes[][2] = {{2, 2}, {3, 7}, {17, 9}, {40, 12}, {130, 11}, {1400, 4}};
   unsigned seed = 1;
@@ -146,9 +146,9 @@ TEST_P(ExpansionBandsTest, EverySplitIntoBandsGivesTheWholePicturesWords) {
         for (TRowOrder order : {TRowOrder::TopDown, TRowOrder::BottomUp})
           ASSERT_TRUE(
               SamePicture(whole, EnlargedInBands(source, Factor(), ends, kernels, options, order)))
-              << KernelSetName(Set()) << ", " << Factor() << "-fold, source " << size[0] << " x "
-              << size[1] << ", bands ending at " << Described(ends) << ", " << options.threads
-              << " threads" << (options.small_in_place ? ", in place" : "")
+              << Set().name << ", " << Factor() << "-fold, source " << size[0] << " x " << size[1]
+              << ", bands ending at " << Described(ends) << ", " << options.threads << " threads"
+              << (options.small_in_place ? ", in place" : "")
               << (order == TRowOrder::TopDown ? ", top-down" : ", bottom-up");
     }
   }
@@ -156,10 +156,10 @@ TEST_P(ExpansionBandsTest, EverySplitIntoBandsGivesTheWholePicturesWords) {
 
 INSTANTIATE_TEST_SUITE_P(FactorsAndSets, ExpansionBandsTest,
                          ::testing::Combine(::testing::Values(2u, 3u),
-                                            ::testing::ValuesIn(AllKernelSets())),
+                                            ::testing::ValuesIn(TestedKernelSets())),
                          [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) + "fold_" +
-                                  KernelSetName(std::get<1>(info.param));
+                                  std::get<1>(info.param).name;
                          });
 
 TEST(ExpansionBands, DestinationRowsOfABand) {

@@ -1,7 +1,7 @@
 // The fast passes side by side with the straightforward ones: every kernel set that this
-// processor runs (the others are reported as skipped), on one thread and on two, on random
-// pictures of many sizes and both storage orders, on pictures built to land on decimal ties,
-// and the fast three-fold blends against the extended-precision ones.
+// processor runs, natively or emulated (the others are reported as skipped), on one thread and on
+// two, on random pictures of many sizes and both storage orders, on pictures built to land on
+// decimal ties, and the fast three-fold blends against the extended-precision ones.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "engine/kernel_sets.h"
 #include "engine/plane_access.h"
 #include "engine/reference_passes.h"
+#include "tests/engine/tested_kernel_sets.h"
 #include "tests/support/picture.h"
 
 namespace {
@@ -34,16 +35,10 @@ constexpr unsigned kScale = 8;
 constexpr unsigned kScale = 1;
 #endif
 
-// Why a test of a set this processor lacks is skipped.
-std::string Lacking(KernelSet set) {
-  return std::string("this processor lacks the ") + KernelSetName(set) +
-         " instructions: its kernels are not tested here";
-}
-
 // Enlarges `source` with the reference passes and with the set's fast passes: streamed on one
 // thread and on two, and written in place as the public passes write small pictures; every
 // destination starts from a different pattern, and all must give the same picture.
-void ExpectFastEqualsReference(KernelSet set, const Picture& source, unsigned factor,
+void ExpectFastEqualsReference(const TestedKernelSet& set, const Picture& source, unsigned factor,
                                TRowOrder source_order, TRowOrder destination_order) {
   const TBitmap source_bitmap = BitmapOf(source, source_order);
   const int width = static_cast<int>(factor * source.width);
@@ -67,18 +62,14 @@ void ExpectFastEqualsReference(KernelSet set, const Picture& source, unsigned fa
         actual.SetPixel(column, row, 0x5A5A5A5Au ^ static_cast<std::uint32_t>(row * 7919 + column));
     const ExpansionPlanes planes = AccessPlanes(actual, source_bitmap, factor);
     if (factor == 2)
-      FastExpand2xPassesWith(planes, RowKernelsOf(set), options);
+      FastExpand2xPassesWith(planes, set.kernels(), options);
     else
-      FastExpand3xPassesWith(planes, RowKernelsOf(set), options);
+      FastExpand3xPassesWith(planes, set.kernels(), options);
     EXPECT_TRUE(SamePicture(expected_picture, PictureOf(actual)))
-        << KernelSetName(set) << ", " << options.threads << " threads, "
+        << set.name << ", " << options.threads << " threads, "
         << (options.small_in_place ? "in place, " : "streamed, ") << factor << "-fold, source "
         << source.width << " x " << source.height;
   }
-}
-
-std::string SetName(KernelSet set) {
-  return KernelSetName(set);
 }
 
 // Widths around every vector length (4, 8 and 16 cells) and its tails, and multiples of 16,
@@ -88,15 +79,15 @@ const std::vector<std::size_t> kWidths = {2,  3,  4,  5,  6,  7,  8,  9,   10,  
                                           33, 48, 63, 64, 65, 80, 97, 100, 160, 257};
 const std::vector<std::size_t> kHeights = {2, 3, 4, 7, 12};
 
-class FastPassesTest : public ::testing::TestWithParam<std::tuple<unsigned, KernelSet>> {
+class FastPassesTest : public ::testing::TestWithParam<std::tuple<unsigned, TestedKernelSet>> {
  protected:
   unsigned Factor() const { return std::get<0>(GetParam()); }
-  KernelSet Set() const { return std::get<1>(GetParam()); }
+  const TestedKernelSet& Set() const { return std::get<1>(GetParam()); }
 };
 
 TEST_P(FastPassesTest, RandomPicturesOfManySizesMatchTheReference) {
-  if (!ProcessorHas(Set()))
-    GTEST_SKIP() << Lacking(Set());
+  if (!Set().runs_here())
+    GTEST_SKIP() << Set().Lacking();
   unsigned seed = 1;
   for (std::size_t width : kWidths)
     for (std::size_t height : kHeights)
@@ -105,8 +96,8 @@ TEST_P(FastPassesTest, RandomPicturesOfManySizesMatchTheReference) {
 }
 
 TEST_P(FastPassesTest, EveryPairOfStorageOrdersMatchesTheReference) {
-  if (!ProcessorHas(Set()))
-    GTEST_SKIP() << Lacking(Set());
+  if (!Set().runs_here())
+    GTEST_SKIP() << Set().Lacking();
   const TRowOrder orders[] = {TRowOrder::BottomUp, TRowOrder::TopDown};
   unsigned seed = 100;
   for (TRowOrder source_order : orders)
@@ -118,8 +109,8 @@ TEST_P(FastPassesTest, EveryPairOfStorageOrdersMatchesTheReference) {
 
 // Rows too wide for a row pair's rows to be built in the buffer are written row by row.
 TEST_P(FastPassesTest, WideRowsWrittenRowByRowMatchTheReference) {
-  if (!ProcessorHas(Set()))
-    GTEST_SKIP() << Lacking(Set());
+  if (!Set().runs_here())
+    GTEST_SKIP() << Set().Lacking();
   unsigned seed = 300;
   for (std::size_t width : {456u, 471u, 1025u, 1040u})
     ExpectFastEqualsReference(Set(), RandomPicture(width, 4, seed++), Factor(), TRowOrder::BottomUp,
@@ -127,15 +118,15 @@ TEST_P(FastPassesTest, WideRowsWrittenRowByRowMatchTheReference) {
 }
 
 TEST_P(FastPassesTest, LargerRandomPicturesMatchTheReference) {
-  if (!ProcessorHas(Set()))
-    GTEST_SKIP() << Lacking(Set());
+  if (!Set().runs_here())
+    GTEST_SKIP() << Set().Lacking();
   ExpectFastEqualsReference(Set(), RandomPicture(301, 203 / kScale, 7), Factor(),
                             TRowOrder::BottomUp, TRowOrder::TopDown);
 }
 
 TEST_P(FastPassesTest, UniformAndExtremePicturesMatchTheReference) {
-  if (!ProcessorHas(Set()))
-    GTEST_SKIP() << Lacking(Set());
+  if (!Set().runs_here())
+    GTEST_SKIP() << Set().Lacking();
   for (std::uint32_t word : {0x00000000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0xFF000000u, 0x80808080u})
     ExpectFastEqualsReference(Set(), Picture(19, 3, word), Factor(), TRowOrder::BottomUp,
                               TRowOrder::BottomUp);
@@ -143,10 +134,10 @@ TEST_P(FastPassesTest, UniformAndExtremePicturesMatchTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(FactorsAndSets, FastPassesTest,
                          ::testing::Combine(::testing::Values(2u, 3u),
-                                            ::testing::ValuesIn(AllKernelSets())),
+                                            ::testing::ValuesIn(TestedKernelSets())),
                          [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) + "fold_" +
-                                  SetName(std::get<1>(info.param));
+                                  std::get<1>(info.param).name;
                          });
 
 // The cells' words of the kernels as the straightforward routines compute them.
@@ -185,13 +176,13 @@ void ExpectedCellRows3x(std::uint32_t* placed, std::uint32_t* upper, std::uint32
 // line and for cell counts around the vector lengths: the words equal the straightforward
 // routines', and nothing outside the cells' words is touched. Every set has every kernel but the
 // streamed ones, so that every pass has what it needs.
-class FastRowKernelsTest : public ::testing::TestWithParam<KernelSet> {};
+class FastRowKernelsTest : public ::testing::TestWithParam<TestedKernelSet> {};
 
 TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
-  if (!ProcessorHas(GetParam()))
-    GTEST_SKIP() << Lacking(GetParam());
-  const FastRowKernels& kernels = RowKernelsOf(GetParam());
-  const char* const name = KernelSetName(GetParam());
+  if (!GetParam().runs_here())
+    GTEST_SKIP() << GetParam().Lacking();
+  const FastRowKernels& kernels = GetParam().kernels();
+  const std::string& name = GetParam().name;
   constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
   const Picture rows = RandomPicture(80, 2, 3);
   const std::uint32_t* s = rows.words.data();
@@ -260,9 +251,9 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
 
 // The set's streaming copy: every group of words in place, nothing beyond them touched.
 TEST_P(FastRowKernelsTest, StreamingCopyWritesExactlyItsWords) {
-  if (!ProcessorHas(GetParam()))
-    GTEST_SKIP() << Lacking(GetParam());
-  const StreamWordsKernel stream_words = RowKernelsOf(GetParam()).stream_words;
+  if (!GetParam().runs_here())
+    GTEST_SKIP() << GetParam().Lacking();
+  const StreamWordsKernel stream_words = GetParam().kernels().stream_words;
   const Picture words = RandomPicture(64, 1, 9);
   for (std::size_t start : {0u, 8u, 16u})
     for (std::size_t count = 0; count <= 48; count += kStreamedGroupWords) {
@@ -273,14 +264,13 @@ TEST_P(FastRowKernelsTest, StreamingCopyWritesExactlyItsWords) {
       for (std::size_t i = 0; i < std::size(out); ++i) {
         const bool copied = i >= start && i < start + count;
         ASSERT_EQ(copied ? words.words[i - start] : 0xA5A5A5A5u, out[i])
-            << KernelSetName(GetParam()) << ", start " << start << ", count " << count << ", word "
-            << i;
+            << GetParam().name << ", start " << start << ", count " << count << ", word " << i;
       }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, FastRowKernelsTest, ::testing::ValuesIn(AllKernelSets()),
-                         [](const auto& info) { return SetName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sets, FastRowKernelsTest, ::testing::ValuesIn(TestedKernelSets()),
+                         [](const auto& info) { return info.param.name; });
 
 unsigned ChannelAt(std::uint32_t word, int shift) {
   return (word >> shift) & 0xFF;
@@ -325,8 +315,8 @@ Picture TieHeavyPicture(std::size_t width, std::size_t height, unsigned seed) {
 }
 
 TEST_P(FastPassesTest, PicturesFullOfDecimalTiesMatchTheReference) {
-  if (!ProcessorHas(Set()))
-    GTEST_SKIP() << Lacking(Set());
+  if (!Set().runs_here())
+    GTEST_SKIP() << Set().Lacking();
   const Picture source = TieHeavyPicture(67, 40 / kScale, 11);
   std::size_t cells = 0, ties = 0;
   for (std::size_t r = 0; r + 1 < source.height; ++r)
