@@ -4,14 +4,6 @@
 #include "engine/fast_kernels_avx512.h"
 
 const FastRowKernels& Avx512RowKernels() {
-  static const FastRowKernels kernels{
-      .plain_cells_2x = PlainCells2x,
-      .plain_cells_3x = PlainCells3x<Placing::kByteShift>,
-      .cell_rows_2x = CellRows2x<CachedStream>,
-      .cell_rows_3x = CellRows3x<Placing::kByteShift>,
-      .streamed_cell_rows_2x = CellRows2x<AlignedStream>,
-      .streamed_cell_rows_3x = StreamedCellRows3x<Placing::kByteShift>,
-      .stream_words = StreamWordsAvx2,
-  };
+  static const FastRowKernels kernels = Avx512KernelsOf<Avx512Ops>();
   return kernels;
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Where the AVX-512 kernels put a row's words, sixteen at a time: straight into the destination
-// on whole 64-byte lines with non-temporal stores (AlignedStream), or into a buffer in the
-// first-level cache with plain stores (CachedStream). Built only into the AVX-512 kernels.
+// How the AVX-512 kernels put a row's words straight into the destination, sixteen at a time,
+// on whole 64-byte lines with non-temporal stores. Built only into the AVX-512 kernels.
 //
 // Internal linkage on purpose: only the file built for AVX-512 may include this.
 
@@ -33,8 +32,6 @@ struct LineSplit {
 // with one non-temporal store of the tail of one vector and the head of the next.
 class AlignedStream {
  public:
-  static constexpr bool kPlainStores = false;
-
   explicit AlignedStream(std::uint32_t* base) : base_(base), split_(base) {}
 
   void Push(__m512i words) {
@@ -66,20 +63,6 @@ class AlignedStream {
   std::uint32_t* base_;
   LineSplit split_;
   __m512i pending_ = _mm512_setzero_si512();
-  std::size_t pushed_ = 0;
-};
-
-// The words of a buffer in the first-level cache, sixteen at a time with plain stores.
-class CachedStream {
- public:
-  static constexpr bool kPlainStores = true;
-
-  explicit CachedStream(std::uint32_t* base) : base_(base) {}
-  void Push(__m512i words) { _mm512_storeu_si512(base_ + 16 * pushed_++, words); }
-  std::size_t Finish() const { return 16 * pushed_; }
-
- private:
-  std::uint32_t* base_;
   std::size_t pushed_ = 0;
 };
 

@@ -116,10 +116,3 @@ inline simde__m512i CvtPsEpi32(simde__m512 v) {
 #define _mm512_bslli_epi128(v, bytes) avx512_emulation::BslliEpi128(v, bytes)
 #define _mm512_cvtepi32_ps(v) avx512_emulation::CvtEpi32Ps(v)
 #define _mm512_cvtps_epi32(v) avx512_emulation::CvtPsEpi32(v)
-
-// The VBMI kernels' source enables their byte permute where the compiler targets VBMI; SIMDe
-// emulates it, so the emulated VBMI build claims the instruction set (after SIMDe has chosen
-// its own code paths, which must not take it for native).
-#if defined(BITMAP_EXPANSION_EMULATE_VBMI)
-#define __AVX512VBMI__ 1
-#endif
