@@ -17,7 +17,8 @@
 // into the destination). A policy is given each whole step's vectors of each row in order of
 // their cells, as Pairs(row, c, even, odd) (two-fold) or InOrder(row, c, kind0, kind1, kind2)
 // (three-fold), and Finish(cells) after the last; kRewritable says that it may be given a
-// step's words a second time.
+// step's words a second time (else a step that ends on the last cell goes through scratch
+// rows).
 //
 // Both (two-fold) or all three (three-fold) destination rows of a source row pair come from
 // one pass, so each source word is loaded once for all of them. Three-fold has one colour
@@ -154,8 +155,8 @@ struct CellRowKernels {
         if (count == 0)
           return;
         Word scratch[2][2 * kCells];
-        CellRows2xTo<Rows>(scratch[0], scratch[1], PaddedRow(s, count).words,
-                           PaddedRow(t, count).words, kCells);
+        CellRows2xTo<BufferedRows>(scratch[0], scratch[1], PaddedRow(s, count).words,
+                                   PaddedRow(t, count).words, kCells);
         std::copy_n(scratch[0], 2 * count, even);
         std::copy_n(scratch[1], 2 * count, odd);
         return;
@@ -178,12 +179,20 @@ struct CellRowKernels {
       Ops::StoreFirstPairs(even + 2 * c, n, words.even[0], words.even[1]);
       Ops::StoreFirstPairs(odd + 2 * c, n, words.odd[0], words.odd[1]);
     } else {
-      static_assert(Rows::kRewritable, "a step ending on the last cell rewrites words");
       const std::size_t last = count - kCells;
       const CellWords2x words = CellWords2xAt(WholeStep(), s, t, last);
-      Rows end(out);
-      end.Pairs(0, last, words.even[0], words.even[1]);
-      end.Pairs(1, last, words.odd[0], words.odd[1]);
+      if constexpr (Rows::kRewritable) {
+        Rows end(out);
+        end.Pairs(0, last, words.even[0], words.even[1]);
+        end.Pairs(1, last, words.odd[0], words.odd[1]);
+      } else {  // into scratch rows, whose words of the cells not yet written are copied out
+        Word scratch[2][2 * kCells];
+        Ops::StorePairs(scratch[0], words.even[0], words.even[1]);
+        Ops::StorePairs(scratch[1], words.odd[0], words.odd[1]);
+        const std::size_t done = c - last;  // the scratch cells already written
+        std::copy_n(scratch[0] + 2 * done, 2 * (kCells - done), even + 2 * c);
+        std::copy_n(scratch[1] + 2 * done, 2 * (kCells - done), odd + 2 * c);
+      }
     }
   }
 
@@ -286,8 +295,8 @@ struct CellRowKernels {
         if (count == 0)
           return;
         Word scratch[3][3 * kCells];
-        CellRows3xTo<Rows>(scratch[0], scratch[1], scratch[2], PaddedRow(s, count).words,
-                           PaddedRow(t, count).words, kCells);
+        CellRows3xTo<BufferedRows>(scratch[0], scratch[1], scratch[2], PaddedRow(s, count).words,
+                                   PaddedRow(t, count).words, kCells);
         std::copy_n(scratch[0], 3 * count, placed);
         std::copy_n(scratch[1], 3 * count, upper);
         std::copy_n(scratch[2], 3 * count, lower);
@@ -320,10 +329,19 @@ struct CellRowKernels {
         Ops::StoreFirstInOrder(out[row] + 3 * c, n, kinds.of[row][0], kinds.of[row][1],
                                kinds.of[row][2]);
     } else {
-      static_assert(Rows::kRewritable, "a step ending on the last cell rewrites words");
       const std::size_t last = count - kCells;
-      Rows end(out);
-      Put3x(end, last, CellKinds3xAt(WholeStep(), s, t, last));
+      const CellKinds3x kinds = CellKinds3xAt(WholeStep(), s, t, last);
+      if constexpr (Rows::kRewritable) {
+        Rows end(out);
+        Put3x(end, last, kinds);
+      } else {  // into scratch rows, whose words of the cells not yet written are copied out
+        const std::size_t done = c - last;  // the scratch cells already written
+        for (int row = 0; row < 3; ++row) {
+          Word scratch[3 * kCells];
+          Ops::StoreInOrder(scratch, kinds.of[row][0], kinds.of[row][1], kinds.of[row][2]);
+          std::copy_n(scratch + 3 * done, 3 * (kCells - done), out[row] + 3 * c);
+        }
+      }
     }
   }
 
