@@ -1,6 +1,6 @@
 // Row kernels for processors with AVX2; this file alone is built with -mavx2 and is entered
 // only after the processor has been asked. Eight cells per step, from the kernels written once
-// for every set that writes into a buffer.
+// for every set, into a buffer or streamed straight into the destination.
 
 #include <immintrin.h>
 
