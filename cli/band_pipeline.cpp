@@ -1,21 +1,37 @@
 #include "cli/band_pipeline.h"
 
+#include <algorithm>
 #include <utility>
 
-BandPipeline::BandPipeline(std::vector<ExpansionBandBuffer> buffers, WriteBand write)
-    : buffers_(std::move(buffers)), write_(std::move(write)) {
+BandPipeline::BandPipeline(std::vector<ExpansionBandBuffer> buffers, unsigned writers,
+                           std::size_t part_rows, WriteRows write)
+    : buffers_(std::move(buffers)),
+      part_rows_(std::max<std::size_t>(part_rows, 1)),
+      write_(std::move(write)) {
   for (std::size_t i = 0; i < buffers_.size(); ++i)
     free_.push_back(i);
-  writer_ = std::thread([this] { Write(); });
+  try {
+    for (unsigned i = 0; i < std::max(writers, 1u); ++i)
+      writers_.emplace_back([this] { Write(); });
+  } catch (...) {
+    StopWriters();  // no destructor runs for a constructor that throws
+    throw;
+  }
 }
 
 BandPipeline::~BandPipeline() {
+  StopWriters();
+}
+
+void BandPipeline::StopWriters() noexcept {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  writer_.join();
+  for (std::thread& writer : writers_)
+    if (writer.joinable())
+      writer.join();
 }
 
 void BandPipeline::RethrowError() {
@@ -32,18 +48,58 @@ ExpansionBandBuffer& BandPipeline::Acquire() {
   return buffers_[acquired_];
 }
 
-void BandPipeline::Hand(std::size_t rows) {
+void BandPipeline::Hand(const DestinationPlane& rows, std::size_t first) {
   {
     const std::lock_guard lock(mutex_);
-    filled_.push_back({acquired_, rows});
+    filled_.push_back({acquired_, rows, first});
   }
   changed_.notify_all();
 }
 
 void BandPipeline::Finish() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return error_ || (filled_.empty() && !writing_); });
+  changed_.wait(lock, [this] { return error_ || (filled_.empty() && bands_writing_ == 0); });
   RethrowError();
+}
+
+BandPipeline::Quiet::Quiet(BandPipeline& pipeline) : pipeline_(pipeline) {
+  std::unique_lock lock(pipeline_.mutex_);
+  pipeline_.quiet_ = true;
+  pipeline_.changed_.wait(lock, [this] { return pipeline_.parts_writing_ == 0; });
+}
+
+BandPipeline::Quiet::~Quiet() {
+  {
+    const std::lock_guard lock(pipeline_.mutex_);
+    pipeline_.quiet_ = false;
+  }
+  pipeline_.changed_.notify_all();
+}
+
+// Called and returns with `lock` held; writes the band part by part, each between two waits
+// for the pipeline to be anything but quiet.
+void BandPipeline::WriteBand(std::unique_lock<std::mutex>& lock, const Filled& band) {
+  for (std::size_t part = 0; part < band.rows.height; part += part_rows_) {
+    changed_.wait(lock, [this] { return stopping_ || error_ || !quiet_; });
+    if (stopping_ || error_)
+      return;
+    DestinationPlane rows = band.rows;
+    rows.row0 = reinterpret_cast<std::byte*>(band.rows.Row(part));
+    rows.height = std::min(part_rows_, band.rows.height - part);
+    ++parts_writing_;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      write_(rows, band.first + part);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    --parts_writing_;
+    if (error && !error_)
+      error_ = error;
+    changed_.notify_all();
+  }
 }
 
 void BandPipeline::Write() {
@@ -54,19 +110,9 @@ void BandPipeline::Write() {
       return;
     const Filled band = filled_.front();
     filled_.pop_front();
-    writing_ = true;
-    lock.unlock();
-    std::exception_ptr error;
-    try {
-      if (band.rows > 0)
-        write_(buffers_[band.buffer], band.rows);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    writing_ = false;
-    if (error)
-      error_ = error;
+    ++bands_writing_;
+    WriteBand(lock, band);
+    --bands_writing_;
     free_.push_back(band.buffer);
     changed_.notify_all();
   }

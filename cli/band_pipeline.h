@@ -1,7 +1,9 @@
 #pragma once
-// Band buffers shared between the thread that enlarges and one that writes: the enlarging
-// thread fills a free buffer and hands it over, the writing thread writes it and frees it, so
-// that a band is written while the next one is made.
+// Band buffers shared between the thread that enlarges and the threads that write: the
+// enlarging thread fills a free buffer and hands it over, a writing thread writes it and frees
+// it, so that bands are written while the next ones are made. A band is written in parts of a
+// few rows; while the enlarging thread holds the pipeline quiet, the writers wait at the end
+// of their part, so that a timed enlargement has the memory and the cores to itself.
 
 #include <condition_variable>
 #include <cstddef>
@@ -13,44 +15,67 @@
 #include <vector>
 
 #include "cli/band_buffer.h"
+#include "engine/pixel_plane.h"
 
 class BandPipeline {
  public:
-  // Writes buffer `buffer`'s first `rows` rows; called on the writing thread, band by band in
-  // the order they were handed over.
-  using WriteBand = std::function<void(const ExpansionBandBuffer& buffer, std::size_t rows)>;
+  // Writes `rows`, the picture's rows from row `first` down; called on a writing thread. The
+  // parts of one band come in order from one thread; with one writer, so do the bands.
+  using WriteRows = std::function<void(const DestinationPlane& rows, std::size_t first)>;
 
-  BandPipeline(std::vector<ExpansionBandBuffer> buffers, WriteBand write);
+  // `writers` threads (at least 1) write parts of `part_rows` rows (at least 1).
+  BandPipeline(std::vector<ExpansionBandBuffer> buffers, unsigned writers, std::size_t part_rows,
+               WriteRows write);
   BandPipeline(const BandPipeline&) = delete;
   BandPipeline& operator=(const BandPipeline&) = delete;
-  // Drops what is not yet written and stops the writing thread.
+  // Drops what is not yet written and stops the writing threads.
   ~BandPipeline();
 
-  // A free buffer to fill, waiting for one. Rethrows the writing thread's error.
+  // A free buffer to fill, waiting for one. Rethrows a writing thread's error.
   ExpansionBandBuffer& Acquire();
-  // Hands over the buffer last acquired, with `rows` rows filled; 0 frees it unwritten.
-  void Hand(std::size_t rows);
-  // Waits until every band handed over is written. Rethrows the writing thread's error.
+  // Hands over the buffer last acquired, filled with `rows`, the picture's rows from `first`
+  // down (a plane of that buffer); rows without height free the buffer unwritten.
+  void Hand(const DestinationPlane& rows, std::size_t first);
+  // Waits until every band handed over is written. Rethrows a writing thread's error.
   void Finish();
+
+  // While one lives, no part is being written: its constructor waits for the parts in
+  // progress to end, and the writers start no new one until it is gone.
+  class Quiet {
+   public:
+    explicit Quiet(BandPipeline& pipeline);
+    ~Quiet();
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+   private:
+    BandPipeline& pipeline_;
+  };
 
  private:
   struct Filled {
     std::size_t buffer;
-    std::size_t rows;
+    DestinationPlane rows;
+    std::size_t first;
   };
 
   void Write();
+  void WriteBand(std::unique_lock<std::mutex>& lock, const Filled& band);
   void RethrowError();
+  void StopWriters() noexcept;
 
   std::vector<ExpansionBandBuffer> buffers_;
-  WriteBand write_;
+  std::size_t part_rows_;
+  WriteRows write_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::size_t> free_;
   std::deque<Filled> filled_;
   std::size_t acquired_ = 0;
-  bool writing_ = false;  // a band is being written
+  unsigned bands_writing_ = 0;
+  unsigned parts_writing_ = 0;
+  bool quiet_ = false;
   bool stopping_ = false;
   std::exception_ptr error_;
-  std::thread writer_;
+  std::vector<std::thread> writers_;
 };

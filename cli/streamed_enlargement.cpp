@@ -33,6 +33,10 @@ constexpr std::size_t kBandBuffers = 3;
 // cost each pass's start and end (on 6000 x 4000 two-fold, 52 bands printed 8.9 ms against
 // one pass's 6.9), worth paying only where holding the whole result would cost more.
 constexpr std::size_t kOneBandBytes = std::size_t{512} << 20;
+// A band is written in parts of about this size, between which the writers pause while a band
+// is timed.
+constexpr unsigned kWriters = 1;
+constexpr std::size_t kWritePartBytes = std::size_t{1} << 20;
 
 // Where a streamed result goes: the file's writer, fed with bands in its own order.
 class BandSink : public PendingStore {
@@ -40,7 +44,10 @@ class BandSink : public PendingStore {
   virtual ExpansionBandBuffer::Order BufferOrder() const = 0;
   // Whether the bands come bottom first (as a bottom-up file holds them).
   virtual bool BottomBandFirst() const = 0;
-  virtual void Write(const ExpansionBandBuffer& buffer, std::size_t rows) = 0;
+  // Whether bands may be written by several threads at once, in any order.
+  virtual bool WritesAnyOrder() const = 0;
+  // The picture's rows from row `first` down; a band's rows come in parts, in order.
+  virtual void Write(const DestinationPlane& rows, std::size_t first) = 0;
 };
 
 class BmpSink : public BandSink {
@@ -49,9 +56,16 @@ class BmpSink : public BandSink {
   ExpansionBandBuffer::Order BufferOrder() const override {
     return ExpansionBandBuffer::Order::BottomUp;
   }
-  bool BottomBandFirst() const override { return true; }
-  void Write(const ExpansionBandBuffer& buffer, std::size_t rows) override {
-    writer_.WriteRows(buffer.Bytes(rows), rows);
+  // A file takes each band at its rows' place, so the top band comes first, as the rows are
+  // read; a pipe takes them in the file's order.
+  bool BottomBandFirst() const override { return !writer_.WritesAnyOrder(); }
+  bool WritesAnyOrder() const override { return writer_.WritesAnyOrder(); }
+  void Write(const DestinationPlane& rows, std::size_t first) override {
+    if (rows.height == 0)
+      return;
+    // Bottom-up in memory: the lowest row first, as the file holds them.
+    writer_.WriteRowsAt(first, reinterpret_cast<const std::uint8_t*>(rows.Row(rows.height - 1)),
+                        rows.height);
   }
   void Commit() override { writer_.Commit(); }
 
@@ -66,10 +80,10 @@ class PngSink : public BandSink {
     return ExpansionBandBuffer::Order::TopDown;
   }
   bool BottomBandFirst() const override { return false; }
-  void Write(const ExpansionBandBuffer& buffer, std::size_t rows) override {
-    const DestinationPlane plane = buffer.Rows(rows);
-    for (std::size_t r = 0; r < rows; ++r)
-      writer_.WriteRow(plane.Row(r));
+  bool WritesAnyOrder() const override { return false; }
+  void Write(const DestinationPlane& rows, std::size_t) override {
+    for (std::size_t r = 0; r < rows.height; ++r)
+      writer_.WriteRow(rows.Row(r));
   }
   void Commit() override { writer_.Commit(); }
 
@@ -95,12 +109,12 @@ bool StreamsTo(const ExpandRequest& request) {
 }
 
 StreamedEnlargement StreamPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
-  return StreamPictureFileInBands(request, stopwatch, kBandBytes, kOneBandBytes);
+  return StreamPictureFileInBands(request, stopwatch, kBandBytes, kOneBandBytes, kWriters);
 }
 
 StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
                                              BatchStopwatch& stopwatch, std::size_t band_bytes,
-                                             std::size_t one_band_bytes) {
+                                             std::size_t one_band_bytes, unsigned writers) {
   const int factor = request.factor;
   const PictureFileKind output_kind = OutputKind(request);
   // The result is held a band at a time, so the budget keeps no room for it beside the
@@ -155,8 +169,9 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   for (std::size_t i = 0; i < buffer_count; ++i)
     buffers.emplace_back(static_cast<std::size_t>(width), band_rows, sink->BufferOrder());
   BandPipeline pipeline(
-      std::move(buffers),
-      [&sink](const ExpansionBandBuffer& buffer, std::size_t rows) { sink->Write(buffer, rows); });
+      std::move(buffers), sink->WritesAnyOrder() ? writers : 1,
+      std::max<std::size_t>(1, kWritePartBytes / (static_cast<std::size_t>(width) * 4)),
+      [&sink](const DestinationPlane& rows, std::size_t first) { sink->Write(rows, first); });
 
   // Each run enlarges the whole picture band by band and is timed as the sum of its bands;
   // only the last run's bands are written.
@@ -171,13 +186,18 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
       const SourcePlane band_source = source_rows->BandRows(band);
       ExpansionBandBuffer& buffer = pipeline.Acquire();
       const DestinationPlane destination = buffer.Rows(rows.end - rows.first);
-      // The pass threads wake before the stopwatch starts, as for a whole picture.
-      const PassThreadsReady ready(band_threads);
-      timer.Start();
-      ExpandBandRows(static_cast<unsigned>(factor), destination, band_source, band, source_height);
-      timer.Stop();
+      {
+        // The writers pause while the band is timed, and the pass threads wake before the
+        // stopwatch starts, as for a whole picture.
+        const BandPipeline::Quiet quiet(pipeline);
+        const PassThreadsReady ready(band_threads);
+        timer.Start();
+        ExpandBandRows(static_cast<unsigned>(factor), destination, band_source, band,
+                       source_height);
+        timer.Stop();
+      }
       run_microseconds += timer.ElapsedMicroseconds();
-      pipeline.Hand(written ? destination.height : 0);
+      pipeline.Hand(written ? destination : DestinationPlane{}, rows.first);
     }
     microseconds.push_back(run_microseconds);
   }

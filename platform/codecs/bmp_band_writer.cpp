@@ -1,6 +1,7 @@
 #include "platform/codecs/bmp_band_writer.h"
 
 #include <array>
+#include <iterator>
 
 #include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/exception.h"
@@ -18,22 +19,74 @@ std::array<std::uint8_t, kStoredBmpHeaderBytes> CheckedHeader(int width, int hei
 
 BmpBandWriter::BmpBandWriter(const std::string& path, int width, int height)
     : row_bytes_(4 * static_cast<std::size_t>(width < 0 ? 0 : width)),
-      rows_left_(static_cast<std::size_t>(height < 0 ? 0 : height)),
+      height_(static_cast<std::size_t>(height < 0 ? 0 : height)),
       file_((CheckedHeader(width, height), path)) {
   const auto header = StoredBmpHeader(width, height);
   file_.Write(header.data(), header.size());
 }
 
+void BmpBandWriter::Claim(std::size_t top, std::size_t rows) {
+  if (top > height_ || rows > height_ - top)
+    throw EInvalidArgument("Rows outside the BMP file's picture");
+  if (!WritesAnyOrder() && top + rows != height_ - rows_written_)
+    throw EInvalidArgument("A pipe takes the BMP file's rows from the bottom up only");
+  if (rows == 0)
+    return;
+  const std::size_t end = top + rows;
+  // The runs of written rows, joined where they meet: the one after the band and the one
+  // before it must both stay clear of it.
+  auto after = written_.lower_bound(top);
+  const bool meets_before = after != written_.begin() && std::prev(after)->second >= top;
+  if ((after != written_.end() && after->first < end) ||
+      (meets_before && std::prev(after)->second > top))
+    throw EInvalidArgument("Rows of the BMP file written twice");
+  std::size_t run_end = end;
+  if (after != written_.end() && after->first == end) {
+    run_end = after->second;
+    after = written_.erase(after);
+  }
+  if (meets_before)
+    std::prev(after)->second = run_end;
+  else
+    written_.emplace_hint(after, top, run_end);
+  rows_written_ += rows;
+}
+
+void BmpBandWriter::WriteRowsAt(std::size_t top, const std::uint8_t* bytes, std::size_t rows) {
+  std::unique_lock lock(mutex_);
+  Claim(top, rows);
+  WriteClaimed(lock, top, bytes, rows);
+}
+
 void BmpBandWriter::WriteRows(const std::uint8_t* bytes, std::size_t rows) {
-  if (rows > rows_left_)
+  std::unique_lock lock(mutex_);
+  if (rows > height_ - rows_written_)
     throw EInvalidArgument("More rows than the BMP file's picture holds");
-  rows_left_ -= rows;
-  if (rows > 0 && row_bytes_ > 0)
+  const std::size_t top = height_ - rows_written_ - rows;
+  Claim(top, rows);
+  WriteClaimed(lock, top, bytes, rows);
+}
+
+void BmpBandWriter::WriteClaimed(std::unique_lock<std::mutex>& lock, std::size_t top,
+                                 const std::uint8_t* bytes, std::size_t rows) {
+  if (rows == 0 || row_bytes_ == 0)
+    return;
+  if (!WritesAnyOrder()) {
+    // In the file's order, so the next band waits until this one is written.
     file_.Write(bytes, rows * row_bytes_);
+    return;
+  }
+  lock.unlock();
+  // Row `top + rows - 1`, the band's lowest, is the file's row height - top - rows.
+  file_.WriteAt(bytes, rows * row_bytes_,
+                kStoredBmpHeaderBytes + (height_ - top - rows) * row_bytes_);
 }
 
 void BmpBandWriter::Commit() {
-  if (rows_left_ != 0)
-    throw EInvalidArgument("The BMP file's rows are not all written");
+  {
+    const std::lock_guard lock(mutex_);
+    if (rows_written_ != height_)
+      throw EInvalidArgument("The BMP file's rows are not all written");
+  }
   file_.Commit();
 }

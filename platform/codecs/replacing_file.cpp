@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -211,6 +212,32 @@ void ReplacingFile::Write(const void* bytes, std::size_t count) {
     ::sync_file_range(fd_, static_cast<off_t>(written_back_),
                       static_cast<off_t>(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
     written_back_ = written_;
+  }
+}
+
+void ReplacingFile::WriteAt(const void* bytes, std::size_t count, std::size_t offset) {
+  if (!WritesAt())
+    throw EInvalidArgument("A pipe or a device takes its bytes in order");
+  const char* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    // In steps of the write-back size, each handed to the disk once written (a replacement
+    // only), so that Commit waits for the last ones only.
+    const std::size_t step = std::min(count, kWriteBackBytes);
+    for (std::size_t done = 0; done < step;) {
+      const ssize_t written =
+          ::pwrite(fd_, next + done, step - done, static_cast<off_t>(offset + done));
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written <= 0)
+        ThrowWriteError();
+      done += static_cast<std::size_t>(written);
+    }
+    if (replacing_)
+      ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(step),
+                        SYNC_FILE_RANGE_WRITE);
+    next += step;
+    offset += step;
+    count -= step;
   }
 }
 

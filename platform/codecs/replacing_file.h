@@ -44,6 +44,14 @@ class ReplacingFile {
   // existing file is replaced, every few megabytes the disk is set to work on what is
   // written, so that Commit waits for the last ones only.
   void Write(const void* bytes, std::size_t count);
+  // Whether WriteAt may place bytes anywhere: true for the temporary file, false for a device
+  // or a pipe written in place, which takes its bytes in order through Write only.
+  bool WritesAt() const { return !in_place_; }
+  // Writes `count` bytes at `offset` of the file, apart from Write's position; safe from
+  // several threads at once, each on bytes of its own. The disk is set to work on a
+  // replacement's bytes every few megabytes, as for Write. EWriteError; EInvalidArgument
+  // where !WritesAt().
+  void WriteAt(const void* bytes, std::size_t count, std::size_t offset);
   // Puts the file in the target's place (after making it durable when it replaces one).
   // Errors: EWriteError when the data cannot be flushed, EFCreateError when the target
   // cannot be replaced.

@@ -1,12 +1,17 @@
 // The band-by-band enlargement side by side with the whole-picture path that the window
 // keeps: byte for byte, in-process for many ways of cutting the result into bands, and as a
 // program for every kernel set this processor runs and several thread counts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/expand_picture_file.h"
@@ -17,6 +22,7 @@
 #include "program_files.h"
 #include "run_program.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/jpeg_maker.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
@@ -59,17 +65,21 @@ TEST_F(StreamedEnlargementTest, BandsOfEverySizeGiveTheWholePicturesFile) {
       for (const char* output : {"out.bmp", "out.png"}) {
         const std::vector<std::uint8_t> whole =
             WholePictureFile(Request(input, std::string("whole-") + output, factor));
-        // From one source row per band to the whole picture in one band.
+        // From one source row per band to the whole picture in one band, on one writer and
+        // on several (a BMP file takes its bands in any order).
         for (const std::size_t band_bytes : {1, 3000, 9000, 40000, 1 << 24}) {
-          const ExpandRequest request = Request(input, output, factor);
-          fs::remove(request.output);
-          StreamedEnlargement streamed = StreamPictureFileInBands(request, stopwatch_, band_bytes);
-          EXPECT_FALSE(fs::exists(request.output)) << "in place before its commit";
-          streamed.store->Commit();
-          EXPECT_TRUE(IsTimeText(streamed.time_text)) << streamed.time_text;
-          EXPECT_TRUE(whole == ReadWholeFile(request.output))
-              << input << " " << factor << "-fold to " << output << ", bands of " << band_bytes
-              << " bytes";
+          for (const unsigned writers : {1u, 2u, 8u}) {
+            const ExpandRequest request = Request(input, output, factor);
+            fs::remove(request.output);
+            StreamedEnlargement streamed =
+                StreamPictureFileInBands(request, stopwatch_, band_bytes, 0, writers);
+            EXPECT_FALSE(fs::exists(request.output)) << "in place before its commit";
+            streamed.store->Commit();
+            EXPECT_TRUE(IsTimeText(streamed.time_text)) << streamed.time_text;
+            EXPECT_TRUE(whole == ReadWholeFile(request.output))
+                << input << " " << factor << "-fold to " << output << ", bands of " << band_bytes
+                << " bytes, " << writers << " writers";
+          }
         }
       }
     }
@@ -228,6 +238,64 @@ TEST_F(StreamedEnlargementTest, ProgramHoldsAFewBandsOfATallSource) {
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   const long source_kilobytes = 1000L * 60000 * 4 / 1024;
   EXPECT_LT(run.peak_kilobytes, source_kilobytes) << "peak " << run.peak_kilobytes << " KiB";
+}
+
+// A pipe takes the BMP file's bytes in order: the bands come bottom first, and the reader
+// at its other end gets the whole picture's file.
+TEST_F(StreamedEnlargementTest, PipeGetsTheWholePicturesFile) {
+  StoreBmpFile(PatternBitmap(61, 37), Path("in.bmp"));
+  const std::vector<std::uint8_t> whole = WholePictureFile(Request("in.bmp", "whole.bmp", 3));
+  const std::string pipe = Path("pipe.bmp").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+  std::vector<std::uint8_t> received;
+  std::thread reading([&] {
+    std::uint8_t buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(reader, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0 && !received.empty())
+        break;
+      if (got > 0)
+        received.insert(received.end(), buffer, buffer + got);
+      else
+        ::usleep(1000);  // no writer yet
+    }
+  });
+  {
+    StreamedEnlargement streamed =
+        StreamPictureFileInBands(Request("in.bmp", "pipe.bmp", 3), stopwatch_, 3000, 0, 8);
+    streamed.store->Commit();
+  }
+  reading.join();
+  ::close(reader);
+  EXPECT_TRUE(whole == received) << received.size() << " bytes against " << whole.size();
+}
+
+TEST_F(StreamedEnlargementTest, DeviceTakesTheBands) {
+  StoreBmpFile(PatternBitmap(61, 37), Path("in.bmp"));
+  ExpandRequest request = Request("in.bmp", "out.bmp", 2);
+  request.output = "/dev/null";
+  StreamedEnlargement streamed = StreamPictureFileInBands(request, stopwatch_, 3000, 0, 8);
+  EXPECT_NO_THROW(streamed.store->Commit());
+}
+
+// A write that fails on one of several writers (a file past its size limit, at the top band
+// that goes to the file's end first) ends the enlargement with its error, and the earlier
+// file stays.
+TEST_F(StreamedEnlargementTest, OneWritersErrorReachesTheCaller) {
+  StoreBmpFile(PatternBitmap(300, 200), Path("in.bmp"));
+  WriteFileText(Path("out.bmp"), "earlier");
+  {
+    const FileSizeLimit limit(200000);
+    EXPECT_THROW(StreamPictureFileInBands(Request("in.bmp", "out.bmp", 3), stopwatch_, 40000, 0, 4),
+                 EWriteError);
+  }
+  EXPECT_EQ(ReadFileText(Path("out.bmp")), "earlier");
+  EXPECT_EQ(folder_.Names().size(), 2u) << "a temporary file stayed behind";
 }
 
 // The program's bands (a few of them at this size) on every kernel set and thread count.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/codecs/bmp_band_writer.h"
@@ -45,18 +46,64 @@ std::vector<int> RandomBands(int height, unsigned seed) {
   return bands;
 }
 
-void StreamBmp(const TBitmap& picture, const std::string& path, const std::vector<int>& bands) {
-  BmpBandWriter writer(path, picture.Width(), picture.Height());
+// Rows [top, top + rows) of the picture as the file holds them: the lowest row first.
+std::vector<std::uint8_t> FileRows(const TBitmap& picture, int top, int rows) {
   const std::size_t row_bytes = 4 * static_cast<std::size_t>(picture.Width());
-  int bottom = picture.Height();  // the rows below this one are written
+  std::vector<std::uint8_t> bytes;
+  for (int row = top + rows - 1; row >= top; --row) {
+    const auto* words = reinterpret_cast<const std::uint8_t*>(picture.ScanLine(row));
+    bytes.insert(bytes.end(), words, words + row_bytes);
+  }
+  return bytes;
+}
+
+// The order in which the bands reach the writer.
+enum class BandOrder { BottomUpInTurn, TopDown, Shuffled, OnFourThreads };
+
+// `bands` are heights from the picture's bottom up.
+void StreamBmp(const TBitmap& picture, const std::string& path, const std::vector<int>& bands,
+               BandOrder order) {
+  BmpBandWriter writer(path, picture.Width(), picture.Height());
+  struct Band {
+    int top;
+    int rows;
+  };
+  std::vector<Band> placed;
+  int bottom = picture.Height();  // the rows below this one are placed
   for (const int rows : bands) {
-    std::vector<std::uint8_t> bytes;
-    for (int row = bottom - 1; row >= bottom - rows; --row) {
-      const auto* words = reinterpret_cast<const std::uint8_t*>(picture.ScanLine(row));
-      bytes.insert(bytes.end(), words, words + row_bytes);
-    }
-    writer.WriteRows(bytes.data(), static_cast<std::size_t>(rows));
+    placed.push_back({bottom - rows, rows});
     bottom -= rows;
+  }
+  switch (order) {
+    case BandOrder::BottomUpInTurn:
+      for (const Band band : placed)
+        writer.WriteRows(FileRows(picture, band.top, band.rows).data(),
+                         static_cast<std::size_t>(band.rows));
+      break;
+    case BandOrder::TopDown:
+    case BandOrder::Shuffled:
+      if (order == BandOrder::TopDown)
+        std::reverse(placed.begin(), placed.end());
+      else
+        std::shuffle(placed.begin(), placed.end(), std::mt19937(bands.size()));
+      for (const Band band : placed)
+        writer.WriteRowsAt(static_cast<std::size_t>(band.top),
+                           FileRows(picture, band.top, band.rows).data(),
+                           static_cast<std::size_t>(band.rows));
+      break;
+    case BandOrder::OnFourThreads: {
+      std::vector<std::thread> threads;
+      for (std::size_t first = 0; first < 4; ++first)
+        threads.emplace_back([&, first] {
+          for (std::size_t i = first; i < placed.size(); i += 4)
+            writer.WriteRowsAt(static_cast<std::size_t>(placed[i].top),
+                               FileRows(picture, placed[i].top, placed[i].rows).data(),
+                               static_cast<std::size_t>(placed[i].rows));
+        });
+      for (std::thread& thread : threads)
+        thread.join();
+      break;
+    }
   }
   writer.Commit();
 }
@@ -84,10 +131,14 @@ TEST(BandWriters, BmpBandsGiveTheBytesOfTheWholePictureStore) {
     StoreBmpFile(picture, folder.File("whole.bmp"));
     for (const auto& bands : {std::vector<int>{size.height}, std::vector<int>(size.height, 1),
                               RandomBands(size.height, seed)}) {
-      StreamBmp(picture, folder.File("bands.bmp"), bands);
-      EXPECT_TRUE(ReadWholeFile(folder.File("whole.bmp")) ==
-                  ReadWholeFile(folder.File("bands.bmp")))
-          << size.width << " x " << size.height << " in " << bands.size() << " bands";
+      for (const BandOrder order : {BandOrder::BottomUpInTurn, BandOrder::TopDown,
+                                    BandOrder::Shuffled, BandOrder::OnFourThreads}) {
+        StreamBmp(picture, folder.File("bands.bmp"), bands, order);
+        EXPECT_TRUE(ReadWholeFile(folder.File("whole.bmp")) ==
+                    ReadWholeFile(folder.File("bands.bmp")))
+            << size.width << " x " << size.height << " in " << bands.size() << " bands, order "
+            << static_cast<int>(order);
+      }
     }
   }
 }
@@ -130,6 +181,38 @@ TEST(BandWriters, AnUnfinishedFileLeavesTheEarlierOne) {
   EXPECT_EQ(ReadFileText(bmp), "earlier");
   EXPECT_EQ(ReadFileText(png), "earlier");
   EXPECT_EQ(folder.Names().size(), 2u) << "a temporary file stayed behind";
+}
+
+TEST(BandWriters, BmpRowsOutsideThePictureOrWrittenTwiceAreRefused) {
+  const ScratchFolder folder;
+  const std::string path = folder.WriteText("old.bmp", "earlier");
+  {
+    BmpBandWriter writer(path, 3, 10);
+    ASSERT_TRUE(writer.WritesAnyOrder());
+    const std::vector<std::uint8_t> rows(4 * 3 * 10);
+    writer.WriteRowsAt(2, rows.data(), 4);
+    EXPECT_THROW(writer.WriteRowsAt(5, rows.data(), 2), EInvalidArgument) << "row 5 twice";
+    EXPECT_THROW(writer.WriteRowsAt(0, rows.data(), 3), EInvalidArgument) << "row 2 twice";
+    EXPECT_THROW(writer.WriteRowsAt(8, rows.data(), 3), EInvalidArgument) << "past the bottom";
+    EXPECT_THROW(writer.WriteRowsAt(11, rows.data(), 0), EInvalidArgument);
+    writer.WriteRowsAt(0, rows.data(), 2);
+    EXPECT_THROW(writer.Commit(), EInvalidArgument) << "rows 6 to 9 are missing";
+  }
+  EXPECT_EQ(ReadFileText(path), "earlier");
+  EXPECT_EQ(folder.Names().size(), 1u) << "a temporary file stayed behind";
+}
+
+// A device takes its bytes in order: the bands come bottom first, and any other order is
+// refused instead of written in the wrong place.
+TEST(BandWriters, BmpToADeviceTakesTheBandsBottomFirst) {
+  BmpBandWriter writer("/dev/null", 3, 10);
+  EXPECT_FALSE(writer.WritesAnyOrder());
+  const std::vector<std::uint8_t> rows(4 * 3 * 10);
+  EXPECT_THROW(writer.WriteRowsAt(0, rows.data(), 4), EInvalidArgument);
+  writer.WriteRowsAt(6, rows.data(), 4);
+  writer.WriteRows(rows.data(), 5);
+  writer.WriteRowsAt(0, rows.data(), 1);
+  writer.Commit();
 }
 
 TEST(BandWriters, RefuseWhatTheWholePictureStoresRefuse) {

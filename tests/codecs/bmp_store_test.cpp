@@ -185,6 +185,7 @@ TEST(BmpStore, StoreThatStopsPartWayKeepsTheEarlierFile) {
 struct EndedStoreCase {
   int signal;
   ReplacingFile::Temporary temporary;
+  bool at_offset = false;  // written as a band at its place, past a hole
 };
 
 class StoreEndedBySignal : public testing::TestWithParam<EndedStoreCase> {};
@@ -198,7 +199,10 @@ TEST_P(StoreEndedBySignal, LeavesTheEarlierFile) {
   if (child == 0) {
     ReplacingFile file(path, GetParam().temporary);
     const std::vector<std::uint8_t> part(100000, 7);
-    file.Write(part.data(), part.size());
+    if (GetParam().at_offset)
+      file.WriteAt(part.data(), part.size(), 300000);
+    else
+      file.Write(part.data(), part.size());
     ::raise(GetParam().signal);
     std::_Exit(3);  // not reached
   }
@@ -221,10 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EndedStoreCase{SIGTERM, ReplacingFile::Temporary::UnnamedWherePossible},
                     EndedStoreCase{SIGTERM, ReplacingFile::Temporary::Named},
                     EndedStoreCase{SIGKILL, ReplacingFile::Temporary::UnnamedWherePossible},
-                    EndedStoreCase{SIGKILL, ReplacingFile::Temporary::Named}),
+                    EndedStoreCase{SIGKILL, ReplacingFile::Temporary::Named},
+                    EndedStoreCase{SIGTERM, ReplacingFile::Temporary::Named, true},
+                    EndedStoreCase{SIGKILL, ReplacingFile::Temporary::UnnamedWherePossible, true}),
     [](const auto& info) {
       return std::string(sigabbrev_np(info.param.signal)) +
-             (info.param.temporary == ReplacingFile::Temporary::Named ? "Named" : "Unnamed");
+             (info.param.temporary == ReplacingFile::Temporary::Named ? "Named" : "Unnamed") +
+             (info.param.at_offset ? "AtOffset" : "");
     });
 
 TEST(BmpStore, NamedTemporaryIsStoredAsTheUnnamedOneIs) {

@@ -133,6 +133,39 @@ TEST_P(StoreOfBothKinds, NameThatAppearsMeanwhileIsReplacedWhole) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"late.bmp"});
 }
 
+// Bytes written at offsets, out of order and from several threads at once, in steps larger
+// than the early write-out's: the file holds each where it was asked, a new file and a
+// replaced one alike.
+TEST_P(StoreOfBothKinds, BytesWrittenAtOffsetsLandThere) {
+  ScratchFolder folder;
+  constexpr std::size_t kPart = (std::size_t{9} << 20) + 13;
+  constexpr std::size_t kParts = 4;
+  std::vector<std::uint8_t> expected(3 + kParts * kPart);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    expected[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
+  for (const bool replacing : {false, true}) {
+    const std::string path = folder.File("parts.bmp");
+    if (replacing)
+      folder.Write("parts.bmp", kEarlier);
+    {
+      ReplacingFile file(path, GetParam());
+      ASSERT_TRUE(file.WritesAt());
+      file.Write(expected.data(), 3);
+      std::vector<std::thread> writers;
+      for (std::size_t part = kParts; part-- > 0;)
+        writers.emplace_back([&, part] {
+          const std::size_t offset = 3 + part * kPart;
+          file.WriteAt(expected.data() + offset, kPart, offset);
+        });
+      for (std::thread& writer : writers)
+        writer.join();
+      file.Commit();
+    }
+    EXPECT_TRUE(ReadWholeFile(path) == expected) << (replacing ? "replaced" : "new");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"parts.bmp"});
+  }
+}
+
 // Abandoned before Commit, a store onto a new name leaves no file at all.
 TEST_P(StoreOfBothKinds, AbandonedStoreLeavesNothing) {
   ScratchFolder folder;
@@ -236,6 +269,11 @@ TEST(SpecialTarget, DeviceIsWrittenInPlace) {
     ReplacingFile file(path);
     file.Write("BM", 2);
     file.Commit();
+  }
+  {
+    ReplacingFile file("/dev/null");
+    EXPECT_FALSE(file.WritesAt());
+    EXPECT_THROW(file.WriteAt("BM", 2, 0), EInvalidArgument);
   }
   struct stat device {};
   ASSERT_EQ(::stat("/dev/null", &device), 0);
