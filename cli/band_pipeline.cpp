@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <utility>
 
-BandPipeline::BandPipeline(std::vector<ExpansionBandBuffer> buffers, unsigned writers,
-                           std::size_t part_rows, WriteRows write)
+BandPipeline::BandPipeline(std::vector<ExpansionBandBuffer> buffers, Writing writing,
+                           WriteRows write)
     : buffers_(std::move(buffers)),
-      part_rows_(std::max<std::size_t>(part_rows, 1)),
+      part_rows_(std::max<std::size_t>(writing.part_rows, 1)),
+      bottom_part_first_(writing.bottom_part_first),
       write_(std::move(write)) {
   for (std::size_t i = 0; i < buffers_.size(); ++i)
     free_.push_back(i);
   try {
-    for (unsigned i = 0; i < std::max(writers, 1u); ++i)
+    for (unsigned i = 0; i < std::max(writing.writers, 1u); ++i)
       writers_.emplace_back([this] { Write(); });
   } catch (...) {
     StopWriters();  // no destructor runs for a constructor that throws
@@ -79,13 +80,16 @@ BandPipeline::Quiet::~Quiet() {
 // Called and returns with `lock` held; writes the band part by part, each between two waits
 // for the pipeline to be anything but quiet.
 void BandPipeline::WriteBand(std::unique_lock<std::mutex>& lock, const Filled& band) {
-  for (std::size_t part = 0; part < band.rows.height; part += part_rows_) {
+  const std::size_t height = band.rows.height;
+  for (std::size_t done = 0; done < height; done += part_rows_) {
     changed_.wait(lock, [this] { return stopping_ || error_ || !quiet_; });
     if (stopping_ || error_)
       return;
+    const std::size_t part_height = std::min(part_rows_, height - done);
+    const std::size_t part = bottom_part_first_ ? height - done - part_height : done;
     DestinationPlane rows = band.rows;
     rows.row0 = reinterpret_cast<std::byte*>(band.rows.Row(part));
-    rows.height = std::min(part_rows_, band.rows.height - part);
+    rows.height = part_height;
     ++parts_writing_;
     lock.unlock();
     std::exception_ptr error;

@@ -20,12 +20,17 @@
 class BandPipeline {
  public:
   // Writes `rows`, the picture's rows from row `first` down; called on a writing thread. The
-  // parts of one band come in order from one thread; with one writer, so do the bands.
+  // parts of one band come from one thread, in order (the top one first, or with
+  // `bottom_part_first` the bottom one); with one writer, so do the bands.
   using WriteRows = std::function<void(const DestinationPlane& rows, std::size_t first)>;
 
-  // `writers` threads (at least 1) write parts of `part_rows` rows (at least 1).
-  BandPipeline(std::vector<ExpansionBandBuffer> buffers, unsigned writers, std::size_t part_rows,
-               WriteRows write);
+  struct Writing {
+    unsigned writers = 1;       // threads, at least 1
+    std::size_t part_rows = 1;  // rows of a part, at least 1
+    bool bottom_part_first = false;
+  };
+
+  BandPipeline(std::vector<ExpansionBandBuffer> buffers, Writing writing, WriteRows write);
   BandPipeline(const BandPipeline&) = delete;
   BandPipeline& operator=(const BandPipeline&) = delete;
   // Drops what is not yet written and stops the writing threads.
@@ -66,6 +71,7 @@ class BandPipeline {
 
   std::vector<ExpansionBandBuffer> buffers_;
   std::size_t part_rows_;
+  bool bottom_part_first_;
   WriteRows write_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -169,8 +169,10 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   for (std::size_t i = 0; i < buffer_count; ++i)
     buffers.emplace_back(static_cast<std::size_t>(width), band_rows, sink->BufferOrder());
   BandPipeline pipeline(
-      std::move(buffers), sink->WritesAnyOrder() ? writers : 1,
-      std::max<std::size_t>(1, kWritePartBytes / (static_cast<std::size_t>(width) * 4)),
+      std::move(buffers),
+      {.writers = sink->WritesAnyOrder() ? writers : 1,
+       .part_rows = kWritePartBytes / (static_cast<std::size_t>(width) * 4),
+       .bottom_part_first = sink->BottomBandFirst()},
       [&sink](const DestinationPlane& rows, std::size_t first) { sink->Write(rows, first); });
 
   // Each run enlarges the whole picture band by band and is timed as the sum of its bands;
@@ -187,10 +189,10 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
       ExpansionBandBuffer& buffer = pipeline.Acquire();
       const DestinationPlane destination = buffer.Rows(rows.end - rows.first);
       {
-        // The writers pause while the band is timed, and the pass threads wake before the
-        // stopwatch starts, as for a whole picture.
-        const BandPipeline::Quiet quiet(pipeline);
+        // The pass threads wake before the stopwatch starts, as for a whole picture, and the
+        // writers pause while the band is timed.
         const PassThreadsReady ready(band_threads);
+        const BandPipeline::Quiet quiet(pipeline);
         timer.Start();
         ExpandBandRows(static_cast<unsigned>(factor), destination, band_source, band,
                        source_height);

@@ -243,7 +243,8 @@ TEST_F(StreamedEnlargementTest, ProgramHoldsAFewBandsOfATallSource) {
 // A pipe takes the BMP file's bytes in order: the bands come bottom first, and the reader
 // at its other end gets the whole picture's file.
 TEST_F(StreamedEnlargementTest, PipeGetsTheWholePicturesFile) {
-  StoreBmpFile(PatternBitmap(61, 37), Path("in.bmp"));
+  // Bands of 2 MiB, each written in parts.
+  StoreBmpFile(PatternBitmap(300, 400), Path("in.bmp"));
   const std::vector<std::uint8_t> whole = WholePictureFile(Request("in.bmp", "whole.bmp", 3));
   const std::string pipe = Path("pipe.bmp").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -267,7 +268,7 @@ TEST_F(StreamedEnlargementTest, PipeGetsTheWholePicturesFile) {
   });
   {
     StreamedEnlargement streamed =
-        StreamPictureFileInBands(Request("in.bmp", "pipe.bmp", 3), stopwatch_, 3000, 0, 8);
+        StreamPictureFileInBands(Request("in.bmp", "pipe.bmp", 3), stopwatch_, 2 << 20, 0, 8);
     streamed.store->Commit();
   }
   reading.join();
@@ -276,10 +277,10 @@ TEST_F(StreamedEnlargementTest, PipeGetsTheWholePicturesFile) {
 }
 
 TEST_F(StreamedEnlargementTest, DeviceTakesTheBands) {
-  StoreBmpFile(PatternBitmap(61, 37), Path("in.bmp"));
-  ExpandRequest request = Request("in.bmp", "out.bmp", 2);
+  StoreBmpFile(PatternBitmap(300, 400), Path("in.bmp"));
+  ExpandRequest request = Request("in.bmp", "out.bmp", 3);
   request.output = "/dev/null";
-  StreamedEnlargement streamed = StreamPictureFileInBands(request, stopwatch_, 3000, 0, 8);
+  StreamedEnlargement streamed = StreamPictureFileInBands(request, stopwatch_, 2 << 20, 0, 8);
   EXPECT_NO_THROW(streamed.store->Commit());
 }
 
