@@ -29,13 +29,21 @@ namespace {
 constexpr std::size_t kBandBytes = std::size_t{16} << 20;
 // One band written, one being made, one ready for the next.
 constexpr std::size_t kBandBuffers = 3;
+// A BMP file's bands: one written while the next is made, as the enlargement outpaces the
+// writing, and larger, since every band costs a pass's start and end, more so in a single run
+// (400 x 41000 three-fold: 36 bands of 16 MiB printed 25 ms, 12 of 48 MiB 16 ms). 40 MiB keeps
+// a 6000 x 4000 JPEG three-fold, its source held whole, under 190 MiB.
+constexpr std::size_t kBmpBandBytes = std::size_t{40} << 20;
+constexpr std::size_t kBmpBandBuffers = 2;
 // A result up to this size is made in one band, as one pass over the whole picture: bands
 // cost each pass's start and end (on 6000 x 4000 two-fold, 52 bands printed 8.9 ms against
 // one pass's 6.9), worth paying only where holding the whole result would cost more.
 constexpr std::size_t kOneBandBytes = std::size_t{512} << 20;
+// Several threads writing one file's bands at once gain nothing: the system writes one file
+// at a time (each write holds the file's lock), on tmpfs and on ext4 alike.
+constexpr unsigned kWriters = 1;
 // A band is written in parts of about this size, between which the writers pause while a band
 // is timed.
-constexpr unsigned kWriters = 1;
 constexpr std::size_t kWritePartBytes = std::size_t{1} << 20;
 
 // Where a streamed result goes: the file's writer, fed with bands in its own order.
@@ -109,12 +117,16 @@ bool StreamsTo(const ExpandRequest& request) {
 }
 
 StreamedEnlargement StreamPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
-  return StreamPictureFileInBands(request, stopwatch, kBandBytes, kOneBandBytes, kWriters);
+  // A band of a very wide picture still has a row pair for every pass thread.
+  return StreamPictureFileInBands(
+      request, stopwatch, OutputKind(request) == PictureFileKind::Bmp ? kBmpBandBytes : kBandBytes,
+      kOneBandBytes, kWriters, PassThreadCount());
 }
 
 StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
                                              BatchStopwatch& stopwatch, std::size_t band_bytes,
-                                             std::size_t one_band_bytes, unsigned writers) {
+                                             std::size_t one_band_bytes, unsigned writers,
+                                             std::size_t least_band_rows) {
   const int factor = request.factor;
   const PictureFileKind output_kind = OutputKind(request);
   // The result is held a band at a time, so the budget keeps no room for it beside the
@@ -138,14 +150,19 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   const std::size_t result_bytes =
       CheckedPixelBytes(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
   const std::size_t budget_beside = MemoryBudgetBeside(source_bytes);
+  const std::size_t buffers_wanted =
+      output_kind == PictureFileKind::Bmp ? kBmpBandBuffers : kBandBuffers;
   if (result_bytes <= one_band_bytes && result_bytes <= budget_beside)
     band_bytes = result_bytes;
-  // Smaller bands where the budget left beside the source asks for it.
-  band_bytes = std::min(band_bytes, budget_beside / (kBandBuffers + 1));
   const std::size_t source_row_bytes =
       CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), static_cast<std::size_t>(factor));
+  // Smaller bands where the budget left beside the source asks for it, even below the least
+  // rows.
+  const std::size_t most_rows = budget_beside / (buffers_wanted + 1) / source_row_bytes;
+  const std::size_t rows_per_band =
+      std::min(std::max(band_bytes / source_row_bytes, least_band_rows), most_rows);
   std::vector<RowRange> bands =
-      SourceBandsOf(source_height, std::max<std::size_t>(1, band_bytes / source_row_bytes));
+      SourceBandsOf(source_height, std::max<std::size_t>(1, rows_per_band));
   std::size_t band_rows = 0;
   std::size_t band_source_rows = 0;  // with the row after the band
   for (const RowRange band : bands) {
@@ -154,7 +171,7 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
     band_source_rows =
         std::max(band_source_rows, std::min(band.end + 1, source_height) - band.first);
   }
-  const std::size_t buffer_count = std::min(kBandBuffers, bands.size());
+  const std::size_t buffer_count = std::min(buffers_wanted, bands.size());
   const std::size_t band_buffer_bytes =
       CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), band_rows);
   const std::size_t buffers_bytes = CheckedMul(band_buffer_bytes, buffer_count);

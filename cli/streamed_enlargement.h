@@ -34,9 +34,11 @@ struct StreamedEnlargement {
 // budget holds the source and the band buffers, not the result. Errors as ExpandPictureFile's.
 StreamedEnlargement StreamPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);
 
-// The same with bands of about `band_bytes` bytes of the result, or one band for a result of
-// at most `one_band_bytes` that the budget holds, written by up to `writers` threads where the
-// file takes its bands in any order (tests cut many small bands).
+// The same with bands of about `band_bytes` bytes of the result and at least
+// `least_band_rows` source rows (where the budget allows), or one band for a result of at most
+// `one_band_bytes` that the budget holds, written by up to `writers` threads where the file
+// takes its bands in any order (tests cut many small bands).
 StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
                                              BatchStopwatch& stopwatch, std::size_t band_bytes,
-                                             std::size_t one_band_bytes = 0, unsigned writers = 1);
+                                             std::size_t one_band_bytes = 0, unsigned writers = 1,
+                                             std::size_t least_band_rows = 1);
