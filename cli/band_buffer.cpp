@@ -50,11 +50,6 @@ DestinationPlane ExpansionBandBuffer::Rows(std::size_t rows) const {
   return plane;
 }
 
-const std::uint8_t* ExpansionBandBuffer::Bytes(std::size_t) const {
-  // Top-down or bottom-up, a band's rows begin at the buffer's start.
-  return static_cast<const std::uint8_t*>(memory_.data());
-}
-
 void ExpandBandRows(unsigned factor, const DestinationPlane& rows, const SourcePlane& source,
                     RowRange band, std::size_t source_height) {
   const ExpansionBand expansion{.source = source,

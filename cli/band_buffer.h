@@ -38,8 +38,6 @@ class ExpansionBandBuffer {
   std::size_t RowBytes() const { return width_ * sizeof(std::uint32_t); }
   // The plane of `rows` rows (at most the capacity): its row 0 is the band's first row.
   DestinationPlane Rows(std::size_t rows) const;
-  // The bytes of `rows` rows in memory order: the last row first when bottom-up.
-  const std::uint8_t* Bytes(std::size_t rows) const;
 
  private:
   std::size_t width_ = 0;

@@ -8,6 +8,7 @@ BandPipeline::BandPipeline(std::vector<ExpansionBandBuffer> buffers, Writing wri
     : buffers_(std::move(buffers)),
       part_rows_(std::max<std::size_t>(writing.part_rows, 1)),
       bottom_part_first_(writing.bottom_part_first),
+      quiet_while_timed_(writing.quiet_while_timed),
       write_(std::move(write)) {
   for (std::size_t i = 0; i < buffers_.size(); ++i)
     free_.push_back(i);
@@ -64,6 +65,8 @@ void BandPipeline::Finish() {
 }
 
 BandPipeline::Quiet::Quiet(BandPipeline& pipeline) : pipeline_(pipeline) {
+  if (!pipeline_.quiet_while_timed_)
+    return;
   std::unique_lock lock(pipeline_.mutex_);
   pipeline_.quiet_ = true;
   pipeline_.changed_.wait(lock, [this] { return pipeline_.parts_writing_ == 0; });

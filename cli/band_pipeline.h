@@ -28,6 +28,7 @@ class BandPipeline {
     unsigned writers = 1;       // threads, at least 1
     std::size_t part_rows = 1;  // rows of a part, at least 1
     bool bottom_part_first = false;
+    bool quiet_while_timed = true;  // false: Quiet holds no writer back
   };
 
   BandPipeline(std::vector<ExpansionBandBuffer> buffers, Writing writing, WriteRows write);
@@ -72,6 +73,7 @@ class BandPipeline {
   std::vector<ExpansionBandBuffer> buffers_;
   std::size_t part_rows_;
   bool bottom_part_first_;
+  bool quiet_while_timed_;
   WriteRows write_;
   std::mutex mutex_;
   std::condition_variable changed_;

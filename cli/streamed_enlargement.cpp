@@ -189,7 +189,9 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
       std::move(buffers),
       {.writers = sink->WritesAnyOrder() ? writers : 1,
        .part_rows = kWritePartBytes / (static_cast<std::size_t>(width) * 4),
-       .bottom_part_first = sink->BottomBandFirst()},
+       .bottom_part_first = sink->BottomBandFirst(),
+       // A PNG file's compression runs on workers of its own, which a pause would not stop.
+       .quiet_while_timed = output_kind != PictureFileKind::Png},
       [&sink](const DestinationPlane& rows, std::size_t first) { sink->Write(rows, first); });
 
   // Each run enlarges the whole picture band by band and is timed as the sum of its bands;
