@@ -24,9 +24,9 @@ expected=(
   # Never enlargeable (one row, one column): refused from the header, with the engine's error.
   "huge-1bit-one-row.bmp:bitmap-expand: Scan line index out of range."
   "huge-24bit.bmp:bitmap-expand: A BMP file of 80000 x 80000 pixels would take 25600000054 bytes; the format holds at most 4294967295."
-  # The bitmap fits; libjpeg's own buffers for the progressive picture do not (past what the
-  # budget leaves them, libjpeg asks for a backing store it does not have: #49).
-  "jpeg-coefficients-beyond-limit.jpg:bitmap-expand: JPEG error #54.|bitmap-expand: JPEG error #49.|bitmap-expand: Out of memory."
+  # libjpeg's own buffers for the progressive picture fit beside its rows decoded a band at a
+  # time, as they did not beside the whole bitmap.
+  "jpeg-coefficients-beyond-limit.jpg:picture"
   "jpeg-16000.jpg:bitmap-expand: Out of memory."
   "jpeg-30000.jpg:bitmap-expand: A BMP file of 60000 x 60000 pixels would take 14400000054 bytes; the format holds at most 4294967295."
   "jpeg-huge-claim.jpg:bitmap-expand: A BMP file of 120000 x 120000 pixels would take 57600000054 bytes; the format holds at most 4294967295."
