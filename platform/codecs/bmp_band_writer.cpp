@@ -71,20 +71,30 @@ void BmpBandWriter::WriteClaimed(std::unique_lock<std::mutex>& lock, std::size_t
                                  const std::uint8_t* bytes, std::size_t rows) {
   if (rows == 0 || row_bytes_ == 0)
     return;
-  if (!WritesAnyOrder()) {
-    // In the file's order, so the next band waits until this one is written.
-    file_.Write(bytes, rows * row_bytes_);
-    return;
+  try {
+    if (!WritesAnyOrder()) {
+      // In the file's order, so the next band waits until this one is written.
+      file_.Write(bytes, rows * row_bytes_);
+      return;
+    }
+    lock.unlock();
+    // Row `top + rows - 1`, the band's lowest, is the file's row height - top - rows.
+    file_.WriteAt(bytes, rows * row_bytes_,
+                  kStoredBmpHeaderBytes + (height_ - top - rows) * row_bytes_);
+  } catch (...) {
+    // The rows count as written, but are not: no Commit may put the file in place.
+    if (!lock.owns_lock())
+      lock.lock();
+    failed_ = true;
+    throw;
   }
-  lock.unlock();
-  // Row `top + rows - 1`, the band's lowest, is the file's row height - top - rows.
-  file_.WriteAt(bytes, rows * row_bytes_,
-                kStoredBmpHeaderBytes + (height_ - top - rows) * row_bytes_);
 }
 
 void BmpBandWriter::Commit() {
   {
     const std::lock_guard lock(mutex_);
+    if (failed_)
+      throw EWriteError("Stream write error");
     if (rows_written_ != height_)
       throw EInvalidArgument("The BMP file's rows are not all written");
   }

@@ -32,7 +32,8 @@ class BmpBandWriter {
   // The next `rows` rows up the picture, right above as many rows as are written so far (the
   // lowest rows first), as bands given bottom first follow each other. Errors as WriteRowsAt's.
   void WriteRows(const std::uint8_t* bytes, std::size_t rows);
-  // Puts the complete file in the target's place; EInvalidArgument when rows are missing.
+  // Puts the complete file in the target's place; EInvalidArgument when rows are missing,
+  // EWriteError after a write that failed.
   void Commit();
 
  private:
@@ -49,4 +50,5 @@ class BmpBandWriter {
   std::mutex mutex_;
   std::map<std::size_t, std::size_t> written_;  // runs of rows written: first row to end
   std::size_t rows_written_ = 0;                // in all of them
+  bool failed_ = false;                         // a write failed: the file stays incomplete
 };

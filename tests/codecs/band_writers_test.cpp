@@ -15,6 +15,7 @@
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/png_row_writer.h"
 #include "platform/core/exception.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -197,6 +198,25 @@ TEST(BandWriters, BmpRowsOutsideThePictureOrWrittenTwiceAreRefused) {
     EXPECT_THROW(writer.WriteRowsAt(11, rows.data(), 0), EInvalidArgument);
     writer.WriteRowsAt(0, rows.data(), 2);
     EXPECT_THROW(writer.Commit(), EInvalidArgument) << "rows 6 to 9 are missing";
+  }
+  EXPECT_EQ(ReadFileText(path), "earlier");
+  EXPECT_EQ(folder.Names().size(), 1u) << "a temporary file stayed behind";
+}
+
+// A band whose write failed (past the file-size limit) is not written, even though its rows
+// were given: the file cannot be committed, and the earlier one stays.
+TEST(BandWriters, BmpAfterAFailedWriteCannotBeCommitted) {
+  const ScratchFolder folder;
+  const std::string path = folder.WriteText("old.bmp", "earlier");
+  {
+    BmpBandWriter writer(path, 100, 100);
+    const std::vector<std::uint8_t> rows(4 * 100 * 100);
+    {
+      const FileSizeLimit limit(20000);
+      EXPECT_THROW(writer.WriteRowsAt(0, rows.data(), 50), EWriteError);
+    }
+    writer.WriteRowsAt(50, rows.data(), 50);
+    EXPECT_THROW(writer.Commit(), EWriteError);
   }
   EXPECT_EQ(ReadFileText(path), "earlier");
   EXPECT_EQ(folder.Names().size(), 1u) << "a temporary file stayed behind";
