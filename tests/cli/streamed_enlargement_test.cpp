@@ -223,11 +223,10 @@ TEST_F(StreamedEnlargementTest, DataFailingMidwayLeaveTheEarlierFile) {
 
 // A tall picture's rows are never held all at once: the program's peak memory stays below
 // the source picture's own size (240 MB here, against about 100 MB of bands, window and
-// encoder; the whole source would hold all of it and more).
+// encoder; the whole source would hold all of it and more). Not built with AddressSanitizer,
+// whose quarantine keeps freed memory resident.
+#ifndef __SANITIZE_ADDRESS__
 TEST_F(StreamedEnlargementTest, ProgramHoldsAFewBandsOfATallSource) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer's quarantine keeps freed memory resident";
-#endif
   JpegSpec spec;
   spec.width = 1000;
   spec.height = 60000;
@@ -239,6 +238,7 @@ TEST_F(StreamedEnlargementTest, ProgramHoldsAFewBandsOfATallSource) {
   const long source_kilobytes = 1000L * 60000 * 4 / 1024;
   EXPECT_LT(run.peak_kilobytes, source_kilobytes) << "peak " << run.peak_kilobytes << " KiB";
 }
+#endif
 
 // A pipe takes the BMP file's bytes in order: the bands come bottom first, and the reader
 // at its other end gets the whole picture's file.

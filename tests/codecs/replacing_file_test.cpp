@@ -52,11 +52,6 @@ int StatusWithin(pid_t child, int seconds) {
 class ConcurrentStoresEndedBySignal : public testing::TestWithParam<int> {};
 
 TEST_P(ConcurrentStoresEndedBySignal, RemoveEveryTemporary) {
-  struct sigaction inherited {};
-  ASSERT_EQ(::sigaction(GetParam(), nullptr, &inherited), 0);
-  if (inherited.sa_handler == SIG_IGN)
-    GTEST_SKIP() << sigabbrev_np(GetParam()) << " is ignored here (a background job), so "
-                 << "stores leave it ignored";
   constexpr int kStores = 6;
   ScratchFolder folder;
   std::vector<std::string> expected_names = {"finished.bmp"};
@@ -73,6 +68,8 @@ TEST_P(ConcurrentStoresEndedBySignal, RemoveEveryTemporary) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // A test run as a background job inherits the signal ignored, which stores leave so.
+    ::signal(GetParam(), SIG_DFL);
     int never[2];
     if (::pipe(never) != 0)
       std::_Exit(3);

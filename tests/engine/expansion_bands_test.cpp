@@ -130,8 +130,6 @@ class ExpansionBandsTest : public ::testing::TestWithParam<std::tuple<unsigned, 
 };
 
 TEST_P(ExpansionBandsTest, EverySplitIntoBandsGivesTheWholePicturesWords) {
-  if (!Set().runs_here())
-    GTEST_SKIP() << Set().Lacking();
   const FastRowKernels& kernels = Set().kernels();
   // Widths below one vector, around the vector lengths, and wide enough for every route.
   const std::size_t sizes[][2] = {{2, 2}, {3, 7}, {17, 9}, {40, 12}, {130, 11}, {1400, 4}};

@@ -86,8 +86,6 @@ class FastPassesTest : public ::testing::TestWithParam<std::tuple<unsigned, Test
 };
 
 TEST_P(FastPassesTest, RandomPicturesOfManySizesMatchTheReference) {
-  if (!Set().runs_here())
-    GTEST_SKIP() << Set().Lacking();
   unsigned seed = 1;
   for (std::size_t width : kWidths)
     for (std::size_t height : kHeights)
@@ -96,8 +94,6 @@ TEST_P(FastPassesTest, RandomPicturesOfManySizesMatchTheReference) {
 }
 
 TEST_P(FastPassesTest, EveryPairOfStorageOrdersMatchesTheReference) {
-  if (!Set().runs_here())
-    GTEST_SKIP() << Set().Lacking();
   const TRowOrder orders[] = {TRowOrder::BottomUp, TRowOrder::TopDown};
   unsigned seed = 100;
   for (TRowOrder source_order : orders)
@@ -109,8 +105,6 @@ TEST_P(FastPassesTest, EveryPairOfStorageOrdersMatchesTheReference) {
 
 // Rows too wide for a row pair's rows to be built in the buffer are written row by row.
 TEST_P(FastPassesTest, WideRowsWrittenRowByRowMatchTheReference) {
-  if (!Set().runs_here())
-    GTEST_SKIP() << Set().Lacking();
   unsigned seed = 300;
   for (std::size_t width : {456u, 471u, 1025u, 1040u})
     ExpectFastEqualsReference(Set(), RandomPicture(width, 4, seed++), Factor(), TRowOrder::BottomUp,
@@ -118,15 +112,11 @@ TEST_P(FastPassesTest, WideRowsWrittenRowByRowMatchTheReference) {
 }
 
 TEST_P(FastPassesTest, LargerRandomPicturesMatchTheReference) {
-  if (!Set().runs_here())
-    GTEST_SKIP() << Set().Lacking();
   ExpectFastEqualsReference(Set(), RandomPicture(301, 203 / kScale, 7), Factor(),
                             TRowOrder::BottomUp, TRowOrder::TopDown);
 }
 
 TEST_P(FastPassesTest, UniformAndExtremePicturesMatchTheReference) {
-  if (!Set().runs_here())
-    GTEST_SKIP() << Set().Lacking();
   for (std::uint32_t word : {0x00000000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0xFF000000u, 0x80808080u})
     ExpectFastEqualsReference(Set(), Picture(19, 3, word), Factor(), TRowOrder::BottomUp,
                               TRowOrder::BottomUp);
@@ -179,8 +169,6 @@ void ExpectedCellRows3x(std::uint32_t* placed, std::uint32_t* upper, std::uint32
 class FastRowKernelsTest : public ::testing::TestWithParam<TestedKernelSet> {};
 
 TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
-  if (!GetParam().runs_here())
-    GTEST_SKIP() << GetParam().Lacking();
   const FastRowKernels& kernels = GetParam().kernels();
   const std::string& name = GetParam().name;
   constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
@@ -251,8 +239,6 @@ TEST_P(FastRowKernelsTest, EveryAlignmentAndCountWritesExactlyTheCellsWords) {
 
 // The set's streaming copy: every group of words in place, nothing beyond them touched.
 TEST_P(FastRowKernelsTest, StreamingCopyWritesExactlyItsWords) {
-  if (!GetParam().runs_here())
-    GTEST_SKIP() << GetParam().Lacking();
   const StreamWordsKernel stream_words = GetParam().kernels().stream_words;
   const Picture words = RandomPicture(64, 1, 9);
   for (std::size_t start : {0u, 8u, 16u})
@@ -315,8 +301,6 @@ Picture TieHeavyPicture(std::size_t width, std::size_t height, unsigned seed) {
 }
 
 TEST_P(FastPassesTest, PicturesFullOfDecimalTiesMatchTheReference) {
-  if (!Set().runs_here())
-    GTEST_SKIP() << Set().Lacking();
   const Picture source = TieHeavyPicture(67, 40 / kScale, 11);
   std::size_t cells = 0, ties = 0;
   for (std::size_t r = 0; r + 1 < source.height; ++r)

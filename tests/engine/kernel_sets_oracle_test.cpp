@@ -22,8 +22,6 @@ class KernelSetOracleTest : public ::testing::TestWithParam<std::tuple<unsigned,
 };
 
 TEST_P(KernelSetOracleTest, EveryThreadCountGivesThePositionTable) {
-  if (!Set().runs_here())
-    GTEST_SKIP() << Set().Lacking();
   const std::size_t sizes[][2] = {{2, 2},   {5, 3},   {15, 9},  {16, 8}, {31, 17},
                                   {33, 16}, {64, 10}, {97, 23}, {470, 5}};
   unsigned seed = 40;

@@ -16,19 +16,26 @@ const FastRowKernels& Kernels() {
 
 }  // namespace
 
-std::string TestedKernelSet::Lacking() const {
-  return "this processor lacks the instructions of " + name + ": its kernels are not tested here";
-}
-
 // The emulation is built on AVX2, and the AVX-512 kernels hand short tails to the AVX2 ones.
 const std::vector<TestedKernelSet>& TestedKernelSets() {
-  static const std::vector<TestedKernelSet> sets = {
-      {"sse2", Runs<KernelSet::kSse2>, Kernels<KernelSet::kSse2>},
-      {"avx2", Runs<KernelSet::kAvx2>, Kernels<KernelSet::kAvx2>},
-      {"avx512", Runs<KernelSet::kAvx512>, Kernels<KernelSet::kAvx512>},
-      {"avx512vbmi", Runs<KernelSet::kAvx512Vbmi>, Kernels<KernelSet::kAvx512Vbmi>},
-      {"avx512_emulated", Runs<KernelSet::kAvx2>, EmulatedAvx512RowKernels},
-      {"avx512vbmi_emulated", Runs<KernelSet::kAvx2>, EmulatedAvx512VbmiRowKernels},
+  struct Candidate {
+    bool (*runs_here)();
+    TestedKernelSet set;
   };
+  static const std::vector<TestedKernelSet> sets = [] {
+    const Candidate candidates[] = {
+        {Runs<KernelSet::kSse2>, {"sse2", Kernels<KernelSet::kSse2>}},
+        {Runs<KernelSet::kAvx2>, {"avx2", Kernels<KernelSet::kAvx2>}},
+        {Runs<KernelSet::kAvx512>, {"avx512", Kernels<KernelSet::kAvx512>}},
+        {Runs<KernelSet::kAvx512Vbmi>, {"avx512vbmi", Kernels<KernelSet::kAvx512Vbmi>}},
+        {Runs<KernelSet::kAvx2>, {"avx512_emulated", EmulatedAvx512RowKernels}},
+        {Runs<KernelSet::kAvx2>, {"avx512vbmi_emulated", EmulatedAvx512VbmiRowKernels}},
+    };
+    std::vector<TestedKernelSet> running;
+    for (const Candidate& candidate : candidates)
+      if (candidate.runs_here())
+        running.push_back(candidate.set);
+    return running;
+  }();
   return sets;
 }

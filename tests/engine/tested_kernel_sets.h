@@ -1,7 +1,9 @@
 #pragma once
-// The kernel sets the fast-pass tests run: every set the engine has, natively where this
-// processor runs it, and the AVX-512 sets once more built over an emulation of AVX-512 (see
-// avx512_emulation.h), so that they are checked on processors without it.
+// The kernel sets the fast-pass tests run: every set of the engine's that this processor runs
+// natively, and the AVX-512 sets once more built over an emulation of AVX-512 (see
+// avx512_emulation.h), so that they are checked on processors without it. A set this
+// processor lacks is left out of the list rather than reported as a skipped test: its code is
+// checked through the emulation.
 
 #include <ostream>
 #include <string>
@@ -11,10 +13,7 @@ struct FastRowKernels;
 
 struct TestedKernelSet {
   std::string name;  // the engine's name for the set, with "_emulated" for the emulated ones
-  bool (*runs_here)();
-  const FastRowKernels& (*kernels)();  // call only where runs_here()
-  // Why the set is skipped where it does not run.
-  std::string Lacking() const;
+  const FastRowKernels& (*kernels)();
 };
 
 const std::vector<TestedKernelSet>& TestedKernelSets();
