@@ -28,11 +28,12 @@ SourcePlane WholePictureRows::BandRows(RowRange band) {
   return plane;
 }
 
-DecodedRowWindow::DecodedRowWindow(PictureRowReader& reader, std::size_t rows)
+DecodedRowWindow::DecodedRowWindow(PictureRowReader& reader, std::size_t rows, Order order)
     : reader_(reader),
       width_(static_cast<std::size_t>(reader.Width())),
       height_(static_cast<std::size_t>(reader.Height())),
       capacity_(std::min(rows, height_)),
+      order_(order),
       memory_(BytesFor(width_, capacity_), PixelPages::AtOnce) {}
 
 std::size_t DecodedRowWindow::BytesFor(std::size_t width, std::size_t rows) {
@@ -40,7 +41,12 @@ std::size_t DecodedRowWindow::BytesFor(std::size_t width, std::size_t rows) {
 }
 
 std::byte* DecodedRowWindow::Slot(std::size_t index) const {
-  return static_cast<std::byte*>(memory_.data()) + index * width_ * sizeof(std::uint32_t);
+  const std::size_t place = order_ == Order::TopDown ? index : capacity_ - 1 - index;
+  return static_cast<std::byte*>(memory_.data()) + place * width_ * sizeof(std::uint32_t);
+}
+
+std::byte* DecodedRowWindow::SlotsStart(std::size_t first, std::size_t count) const {
+  return Slot(order_ == Order::TopDown ? first : first + count - 1);
 }
 
 SourcePlane DecodedRowWindow::BandRows(RowRange band) {
@@ -53,13 +59,15 @@ SourcePlane DecodedRowWindow::BandRows(RowRange band) {
   // The rows this band shares with the last one (its first row) move to the window's top.
   const std::size_t kept = held_end_ - band.first;
   if (kept > 0 && band.first > held_first_)
-    std::memmove(Slot(0), Slot(band.first - held_first_), kept * width_ * sizeof(std::uint32_t));
+    std::memmove(SlotsStart(0, kept), SlotsStart(band.first - held_first_, kept),
+                 kept * width_ * sizeof(std::uint32_t));
   held_first_ = band.first;
   for (held_end_ = band.first + kept; held_end_ < end; ++held_end_)
     reader_.ReadRow(reinterpret_cast<std::uint32_t*>(Slot(held_end_ - held_first_)));
   SourcePlane plane;
   plane.row0 = Slot(0);
-  plane.step = -static_cast<std::ptrdiff_t>(width_ * sizeof(std::uint32_t));
+  const auto row_bytes = static_cast<std::ptrdiff_t>(width_ * sizeof(std::uint32_t));
+  plane.step = order_ == Order::TopDown ? -row_bytes : row_bytes;
   plane.width = width_;
   plane.height = end - band.first;
   return plane;

@@ -178,7 +178,7 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   CheckMemoryBudget(CheckedAdd(buffers_bytes, source.RowsBytes(band_source_rows)), source_bytes);
   const unsigned band_threads = PublicPassOptions(band_buffer_bytes).threads;
   const std::unique_ptr<PictureRowSource> source_rows =
-      source.Rows(band_source_rows, buffers_bytes);
+      source.Rows(band_source_rows, buffers_bytes, sink->BufferOrder());
 
   if (sink->BottomBandFirst())
     std::reverse(bands.begin(), bands.end());

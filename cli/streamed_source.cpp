@@ -45,10 +45,11 @@ std::size_t StreamedSource::RowsBytes(std::size_t rows) const {
   return reader_ ? DecodedRowWindow::BytesFor(static_cast<std::size_t>(reader_->Width()), rows) : 0;
 }
 
-std::unique_ptr<PictureRowSource> StreamedSource::Rows(std::size_t rows, std::size_t held_beside) {
+std::unique_ptr<PictureRowSource> StreamedSource::Rows(std::size_t rows, std::size_t held_beside,
+                                                       ExpansionBandBuffer::Order order) {
   if (!reader_)
     return std::make_unique<WholePictureRows>(picture_);
-  auto window = std::make_unique<DecodedRowWindow>(*reader_, rows);
+  auto window = std::make_unique<DecodedRowWindow>(*reader_, rows, order);
   reader_->Start(CheckedAdd(CheckedAdd(held_beside, HeldBytes()), RowsBytes(rows)));
   return window;
 }

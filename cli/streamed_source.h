@@ -29,8 +29,9 @@ class StreamedSource {
   std::size_t RowsBytes(std::size_t rows) const;
   // The rows for bands of up to `rows` rows with the row after each, top to bottom where
   // they are decoded as they go; `held_beside` bytes of pixels that the caller holds beside
-  // them. Once.
-  std::unique_ptr<PictureRowSource> Rows(std::size_t rows, std::size_t held_beside);
+  // them, rows laid in memory in `order`. Once.
+  std::unique_ptr<PictureRowSource> Rows(std::size_t rows, std::size_t held_beside,
+                                         ExpansionBandBuffer::Order order);
 
  private:
   std::unique_ptr<PictureRowReader> reader_;  // null once the picture is held whole

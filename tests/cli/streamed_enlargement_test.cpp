@@ -175,34 +175,36 @@ TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile)
     folder_.Write(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
     inputs.push_back(Path(cut).string());
   }
-  for (const std::string& input : inputs) {
-    for (const int factor : {2, 3}) {
-      JobOutcome whole;
-      ExpandRequest request = Request(input, "whole.png", factor);
-      request.input = input;
-      try {
-        whole.file = WholePictureFile(request);
-      } catch (const std::exception& error) {
-        whole.error = error.what();
-      }
-      for (const std::size_t band_bytes : {1, 3000, 9000, 40000, 1 << 24}) {
-        request.output = Path("out.png").string();
-        fs::remove(request.output);
-        JobOutcome streamed;
+  // A PNG file takes its rows top-down, a BMP file bottom-up: the window lies in either order.
+  for (const std::string extension : {".png", ".bmp"})
+    for (const std::string& input : inputs) {
+      for (const int factor : {2, 3}) {
+        JobOutcome whole;
+        ExpandRequest request = Request(input, "whole" + extension, factor);
+        request.input = input;
         try {
-          StreamedEnlargement enlargement =
-              StreamPictureFileInBands(request, stopwatch_, band_bytes);
-          enlargement.store->Commit();
-          streamed.file = ReadWholeFile(request.output);
+          whole.file = WholePictureFile(request);
         } catch (const std::exception& error) {
-          streamed.error = error.what();
-          EXPECT_FALSE(fs::exists(request.output)) << input << ": a file after " << error.what();
+          whole.error = error.what();
         }
-        EXPECT_EQ(streamed, whole)
-            << input << " " << factor << "-fold, bands of " << band_bytes << " bytes";
+        for (const std::size_t band_bytes : {1, 3000, 9000, 40000, 1 << 24}) {
+          request.output = Path("out" + extension).string();
+          fs::remove(request.output);
+          JobOutcome streamed;
+          try {
+            StreamedEnlargement enlargement =
+                StreamPictureFileInBands(request, stopwatch_, band_bytes);
+            enlargement.store->Commit();
+            streamed.file = ReadWholeFile(request.output);
+          } catch (const std::exception& error) {
+            streamed.error = error.what();
+            EXPECT_FALSE(fs::exists(request.output)) << input << ": a file after " << error.what();
+          }
+          EXPECT_EQ(streamed, whole) << input << " " << factor << "-fold to " << extension
+                                     << ", bands of " << band_bytes << " bytes";
+        }
       }
     }
-  }
   for (const std::string& name : folder_.Names()) {
     EXPECT_TRUE(name.ends_with(".bmp") || name.starts_with("cut.") || name == "whole.png" ||
                 name == "out.png")
