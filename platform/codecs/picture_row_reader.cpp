@@ -14,55 +14,16 @@
 
 namespace {
 
-// A format's reader with the file it reads, which outlives it.
-class FileRows final : public PictureRowReader {
+// A format's reader together with what it reads from: the reader is made after its input and
+// destroyed before it.
+template <class Input>
+class ReaderWithInput final : public PictureRowReader {
  public:
-  FileRows(std::unique_ptr<InputFile> file, std::unique_ptr<PictureRowReader> rows)
-      : file_(std::move(file)), rows_(std::move(rows)) {
-    width_ = rows_->Width();
-    height_ = rows_->Height();
-  }
-  std::size_t HeldBytes() const override { return rows_->HeldBytes(); }
-  void Start(std::size_t held_bytes) override { rows_->Start(held_bytes); }
-  void ReadRow(std::uint32_t* row) override { rows_->ReadRow(row); }
+  template <class... Arguments>
+  explicit ReaderWithInput(Arguments&&... arguments)
+      : input_(std::forward<Arguments>(arguments)...) {}
 
- private:
-  std::unique_ptr<InputFile> file_;
-  std::unique_ptr<PictureRowReader> rows_;
-};
-
-template <class Open>
-std::unique_ptr<PictureRowReader> WithFile(std::unique_ptr<InputFile> file, Open open) {
-  std::unique_ptr<PictureRowReader> rows = open(*file);
-  if (!rows)
-    return nullptr;
-  return std::make_unique<FileRows>(std::move(file), std::move(rows));
-}
-
-// A regular file, by its name alone: a pipe is not opened, so nothing of it is lost.
-bool IsRegularFile(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// A stream's reader with the stream and the first bytes taken from it for its signature,
-// which the reader is given again.
-class StreamRows final : public PictureRowReader {
- public:
-  explicit StreamRows(const std::string& path) : file_(path) {
-    while (held_ < sizeof start_) {
-      const std::size_t got = file_.ReadSome(start_ + held_, sizeof start_ - held_);
-      if (got == 0)
-        break;
-      held_ += got;
-    }
-    whole_.emplace(start_, held_, file_);
-  }
-  StreamRows(const StreamRows&) = delete;
-  StreamRows& operator=(const StreamRows&) = delete;
-
-  PictureFileKind Kind() const { return PictureFileKindOfBytes(start_, held_); }
-  ByteStream& Whole() { return *whole_; }
+  Input& input() { return input_; }
   void Read(std::unique_ptr<PictureRowReader> rows) {
     rows_ = std::move(rows);
     width_ = rows_->Width();
@@ -74,27 +35,67 @@ class StreamRows final : public PictureRowReader {
   void ReadRow(std::uint32_t* row) override { rows_->ReadRow(row); }
 
  private:
+  Input input_;
+  std::unique_ptr<PictureRowReader> rows_;
+};
+
+template <class Open>
+std::unique_ptr<PictureRowReader> WithFile(std::unique_ptr<InputFile> file, Open open) {
+  auto reader = std::make_unique<ReaderWithInput<std::unique_ptr<InputFile>>>(std::move(file));
+  std::unique_ptr<PictureRowReader> rows = open(*reader->input());
+  if (!rows)
+    return nullptr;
+  reader->Read(std::move(rows));
+  return reader;
+}
+
+// A regular file, by its name alone: a pipe is not opened, so nothing of it is lost.
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A stream with the first bytes taken from it for its signature, which its reader is given
+// again.
+class StreamStart {
+ public:
+  explicit StreamStart(const std::string& path) : file_(path) {
+    while (held_ < sizeof start_) {
+      const std::size_t got = file_.ReadSome(start_ + held_, sizeof start_ - held_);
+      if (got == 0)
+        break;
+      held_ += got;
+    }
+    whole_.emplace(start_, held_, file_);
+  }
+  StreamStart(const StreamStart&) = delete;
+  StreamStart& operator=(const StreamStart&) = delete;
+
+  PictureFileKind Kind() const { return PictureFileKindOfBytes(start_, held_); }
+  ByteStream& Whole() { return *whole_; }
+
+ private:
   InputFile file_;
   std::uint8_t start_[16] = {};  // enough for every signature read here
   std::size_t held_ = 0;
   std::optional<PrefixedStream> whole_;
-  std::unique_ptr<PictureRowReader> rows_;
 };
 
 }  // namespace
 
 std::unique_ptr<PictureRowReader> OpenPictureRowStream(const std::string& path,
                                                        const LoadLimits& limits, TBitmap& picture) {
-  auto stream = std::make_unique<StreamRows>(path);
-  switch (stream->Kind()) {
+  auto stream = std::make_unique<ReaderWithInput<StreamStart>>(path);
+  StreamStart& start = stream->input();
+  switch (start.Kind()) {
     case PictureFileKind::Jpeg:
-      stream->Read(OpenJpegRows(stream->Whole(), limits));
+      stream->Read(OpenJpegRows(start.Whole(), limits));
       return stream;
     case PictureFileKind::Png:
-      stream->Read(OpenPngRows(stream->Whole(), limits));
+      stream->Read(OpenPngRows(start.Whole(), limits));
       return stream;
     default:
-      LoadPictureStream(picture, stream->Whole(), limits);
+      LoadPictureStream(picture, start.Whole(), limits);
       return nullptr;
   }
 }

@@ -22,6 +22,7 @@
 #include "program_files.h"
 #include "run_program.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/jpeg_maker.h"
 #include "tests/support/picture.h"
@@ -126,17 +127,6 @@ void PrintTo(const JobOutcome& outcome, std::ostream* out) {
 
 const std::string kFixtures = FIXTURES_DIR;
 
-BmpBuilder Rgb24Bmp(int width, int height) {
-  BmpBuilder file;
-  file.width = width;
-  file.height = height;
-  const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-  file.pixels.resize(row_bytes * static_cast<std::size_t>(height < 0 ? -height : height));
-  for (std::size_t i = 0; i < file.pixels.size(); ++i)
-    file.pixels[i] = static_cast<std::uint8_t>(i * 151 >> 2);
-  return file;
-}
-
 // Every reader kind, decoded row by row as the bands ask (or read whole where its form asks
 // for that), gives the whole-picture path's file or its error, however the bands cut it.
 TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile) {
@@ -156,10 +146,10 @@ TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile)
   };
   StoreBmpFile(PatternBitmap(61, 37), Path("bottom-up.bmp"));
   const std::pair<const char*, BmpBuilder> built[] = {
-      {"top-down.bmp", Rgb24Bmp(23, -19)},
-      {"two-by-two.bmp", Rgb24Bmp(2, 2)},
-      {"one-row.bmp", Rgb24Bmp(5, 1)},
-      {"one-column.bmp", Rgb24Bmp(1, 5)},
+      {"top-down.bmp", Rgb24Pattern(23, -19)},
+      {"two-by-two.bmp", Rgb24Pattern(2, 2)},
+      {"one-row.bmp", Rgb24Pattern(5, 1)},
+      {"one-column.bmp", Rgb24Pattern(1, 5)},
   };
   for (const auto& [name, file] : built)
     folder_.Write(name, file.Bytes());
@@ -254,20 +244,7 @@ TEST_F(StreamedEnlargementTest, PipeGetsTheWholePicturesFile) {
   ASSERT_GE(reader, 0);
   ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
   std::vector<std::uint8_t> received;
-  std::thread reading([&] {
-    std::uint8_t buffer[65536];
-    for (;;) {
-      const ssize_t got = ::read(reader, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got <= 0 && !received.empty())
-        break;
-      if (got > 0)
-        received.insert(received.end(), buffer, buffer + got);
-      else
-        ::usleep(1000);  // no writer yet
-    }
-  });
+  std::thread reading([&] { received = ReadUntilWriterCloses(reader); });
   {
     StreamedEnlargement streamed =
         StreamPictureFileInBands(Request("in.bmp", "pipe.bmp", 3), stopwatch_, 2 << 20, 0, 8);

@@ -18,6 +18,7 @@
 
 #include "platform/codecs/replacing_file.h"
 #include "platform/core/exception.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -235,20 +236,8 @@ TEST(SpecialTarget, PipeWithReaderGetsEveryByte) {
     }
   }
   ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
-  std::vector<std::uint8_t> received;
-  std::uint8_t buffer[65536];
   ::alarm(20);  // a writer that never comes ends the test binary rather than hang it
-  for (;;) {
-    const ssize_t got = ::read(reader, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0 && !received.empty())
-      break;
-    if (got > 0)
-      received.insert(received.end(), buffer, buffer + got);
-    else
-      ::usleep(1000);  // no writer yet
-  }
+  const std::vector<std::uint8_t> received = ReadUntilWriterCloses(reader);
   ::alarm(0);
   ::close(reader);
   const int status = StatusWithin(child, 10);

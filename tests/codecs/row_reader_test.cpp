@@ -136,24 +136,13 @@ TEST_F(RowReaderTest, SuitesReadAsWhole) {
     ExpectSameAsWhole(path, false);
 }
 
-BmpBuilder Rgb24(int width, int height, unsigned seed) {
-  BmpBuilder file;
-  file.width = width;
-  file.height = height;
-  const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-  file.pixels.resize(row_bytes * static_cast<std::size_t>(height < 0 ? -height : height));
-  for (std::size_t i = 0; i < file.pixels.size(); ++i)
-    file.pixels[i] = static_cast<std::uint8_t>((i * 131 + seed) >> 3);
-  return file;
-}
-
 // BMP rows found by offset, forward and backward, across the reader's batches of rows.
 TEST_F(RowReaderTest, BmpRowsInEveryDirectionReadAsWhole) {
   struct Case {
     const char* name;
     BmpBuilder file;
   };
-  BmpBuilder short_data = Rgb24(301, 40, 3);
+  BmpBuilder short_data = Rgb24Pattern(301, 40, 3);
   short_data.pixels.resize(short_data.pixels.size() / 2 + 7);  // ends inside a row
   BmpBuilder top_bytes;
   top_bytes.bits_per_pixel = 32;
@@ -174,13 +163,13 @@ TEST_F(RowReaderTest, BmpRowsInEveryDirectionReadAsWhole) {
                                {0x22, 0x11, 0x00, 0x12, 0x00},
                                {0x10, 0x20, 0x30, 0x40, 0x50}});
   const Case cases[] = {
-      {"bottom-up, many batches", Rgb24(3001, 400, 1)},
-      {"top-down, many batches", Rgb24(3001, -400, 2)},
+      {"bottom-up, many batches", Rgb24Pattern(3001, 400, 1)},
+      {"top-down, many batches", Rgb24Pattern(3001, -400, 2)},
       {"bottom-up, data ending inside a row", short_data},
       {"top-down, 32 bits with top bytes", top_bytes},
       {"bit fields", masks},
       {"4 bits, indices past the table", indexed},
-      {"two by two", Rgb24(2, 2, 4)},
+      {"two by two", Rgb24Pattern(2, 2, 4)},
   };
   for (const Case& c : cases) {
     const std::string path = folder_.Write("case.bmp", c.file.Bytes());
@@ -228,7 +217,7 @@ TEST_F(RowReaderTest, HeaderIsCheckedAgainstTheLimits) {
   limits.check_size = [](std::size_t, std::size_t) { throw EInvalidArgument("refused"); };
   const std::string jpeg = std::string(FIXTURES_DIR) + "/jpeg/colour.jpg";
   const std::string png = std::string(FIXTURES_DIR) + "/png/rgb8.png";
-  const std::string bmp = folder_.Write("in.bmp", Rgb24(3, 3, 0).Bytes());
+  const std::string bmp = folder_.Write("in.bmp", Rgb24Pattern(3, 3, 0).Bytes());
   for (const std::string& path : {jpeg, png, bmp})
     EXPECT_THROW(OpenPictureRows(path, PictureFileKindOf(path), limits), EInvalidArgument) << path;
 }

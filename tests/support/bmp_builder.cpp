@@ -67,3 +67,14 @@ std::vector<std::uint8_t> PaddedRows(const std::vector<std::vector<std::uint8_t>
   }
   return out;
 }
+
+BmpBuilder Rgb24Pattern(int width, int height, unsigned seed) {
+  BmpBuilder file;
+  file.width = width;
+  file.height = height;
+  const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+  file.pixels.resize(row_bytes * static_cast<std::size_t>(height < 0 ? -height : height));
+  for (std::size_t i = 0; i < file.pixels.size(); ++i)
+    file.pixels[i] = static_cast<std::uint8_t>((i * 131 + seed) >> 3);
+  return file;
+}

@@ -27,5 +27,9 @@ struct BmpBuilder {
   std::vector<std::uint8_t> Bytes() const;
 };
 
+// A 24-bit file `width` pixels wide and |height| high (negative: top-down), of bytes in a
+// pattern that `seed` shifts.
+BmpBuilder Rgb24Pattern(int width, int height, unsigned seed = 0);
+
 // Uncompressed rows as stored, each padded with zeros to a whole number of 32-bit words.
 std::vector<std::uint8_t> PaddedRows(const std::vector<std::vector<std::uint8_t>>& rows);
