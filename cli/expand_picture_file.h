@@ -70,6 +70,6 @@ void StoreResult(const TBitmap& result, const ExpandRequest& request);
 // it by request.factor timed as "GO" times it (request.repeat times when asked), writes
 // request.output as the window's store does and returns the time text: the stopwatch's elapsed
 // text, or with a repeat the best and the median time separated by a space. Any error is an
-// exception with the user's message; OUTPUT is then left as it was. A BMP or PNG file is
+// exception with the user's message; OUTPUT is then left as it was. A BMP, PNG or JPEG file is
 // written band by band (StreamPictureFile), with a few bands of the result held at a time.
 std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);

@@ -14,6 +14,7 @@
 #include "engine/pass_threads.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/bmp_band_writer.h"
+#include "platform/codecs/jpeg_row_writer.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/png_row_writer.h"
 #include "platform/core/checked_size.h"
@@ -99,10 +100,33 @@ class PngSink : public BandSink {
   PngRowWriter writer_;
 };
 
-std::unique_ptr<BandSink> SinkFor(PictureFileKind kind, const std::string& path, int width,
+class JpegSink : public BandSink {
+ public:
+  JpegSink(const std::string& path, int width, int height, int quality)
+      : writer_(path, width, height, quality) {}
+  ExpansionBandBuffer::Order BufferOrder() const override {
+    return ExpansionBandBuffer::Order::TopDown;
+  }
+  bool BottomBandFirst() const override { return false; }
+  bool WritesAnyOrder() const override { return false; }
+  void Write(const DestinationPlane& rows, std::size_t) override {
+    for (std::size_t r = 0; r < rows.height; ++r)
+      writer_.WriteRow(rows.Row(r));
+  }
+  void Commit() override { writer_.Commit(); }
+
+ private:
+  JpegRowWriter writer_;
+};
+
+std::unique_ptr<BandSink> SinkFor(PictureFileKind kind, const ExpandRequest& request, int width,
                                   int height) {
+  const std::string path = StoredFileName(request.output);
   if (kind == PictureFileKind::Png)
     return std::make_unique<PngSink>(path, width, height);
+  if (kind == PictureFileKind::Jpeg)
+    return std::make_unique<JpegSink>(path, width, height,
+                                      request.store.quality.value_or(kDefaultJpegQuality));
   return std::make_unique<BmpSink>(path, width, height);
 }
 
@@ -113,7 +137,9 @@ bool StreamsTo(const ExpandRequest& request) {
   if (request.output == kStandardStream)
     return false;
   const PictureFileKind kind = OutputKind(request);
-  return kind == PictureFileKind::Bmp || kind == PictureFileKind::Png;
+  // A WebP file is encoded from the whole picture.
+  return kind == PictureFileKind::Bmp || kind == PictureFileKind::Png ||
+         kind == PictureFileKind::Jpeg;
 }
 
 StreamedEnlargement StreamPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
@@ -140,8 +166,7 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   const int height = CheckedScaledSide(source.Height(), factor);
   CheckStorableAs(output_kind, width, height);
 
-  std::unique_ptr<BandSink> sink =
-      SinkFor(output_kind, StoredFileName(request.output), width, height);
+  std::unique_ptr<BandSink> sink = SinkFor(output_kind, request, width, height);
   // Rows decoded as they go make bands from the top down, in one run.
   if (sink->BottomBandFirst() || request.repeat > 1)
     source.ReadWhole();

@@ -11,8 +11,8 @@
 
 #include "cli/expand_picture_file.h"
 
-// Whether the request's output is written band by band (a BMP or PNG file); every other form,
-// and standard output, takes the whole-picture path.
+// Whether the request's output is written band by band (a BMP, PNG or JPEG file); a WebP
+// file, and standard output, take the whole-picture path.
 bool StreamsTo(const ExpandRequest& request);
 
 // A store whose file is complete but not yet in the target's place.

@@ -63,7 +63,7 @@ TEST_F(StreamedEnlargementTest, BandsOfEverySizeGiveTheWholePicturesFile) {
   StoreBmpFile(PatternBitmap(5, 2), Path("tiny.bmp"));
   for (const char* input : {"in.bmp", "tiny.bmp"}) {
     for (const int factor : {2, 3}) {
-      for (const char* output : {"out.bmp", "out.png"}) {
+      for (const char* output : {"out.bmp", "out.png", "out.jpg"}) {
         const std::vector<std::uint8_t> whole =
             WholePictureFile(Request(input, std::string("whole-") + output, factor));
         // From one source row per band to the whole picture in one band, on one writer and
@@ -165,8 +165,9 @@ TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile)
     folder_.Write(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
     inputs.push_back(Path(cut).string());
   }
-  // A PNG file takes its rows top-down, a BMP file bottom-up: the window lies in either order.
-  for (const std::string extension : {".png", ".bmp"})
+  // A PNG or JPEG file takes its rows top-down, a BMP file bottom-up: the window lies in
+  // either order.
+  for (const std::string extension : {".png", ".bmp", ".jpg"})
     for (const std::string& input : inputs) {
       for (const int factor : {2, 3}) {
         JobOutcome whole;
@@ -197,7 +198,7 @@ TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile)
     }
   for (const std::string& name : folder_.Names()) {
     EXPECT_TRUE(name.ends_with(".bmp") || name.starts_with("cut.") || name == "whole.png" ||
-                name == "out.png")
+                name == "out.png" || name == "whole.jpg" || name == "out.jpg")
         << name << ": a temporary file stayed behind";
   }
 }

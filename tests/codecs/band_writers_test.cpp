@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/codecs/bmp_band_writer.h"
+#include "platform/codecs/jpeg_row_writer.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/png_row_writer.h"
 #include "platform/core/exception.h"
@@ -165,6 +166,7 @@ TEST(BandWriters, AnUnfinishedFileLeavesTheEarlierOne) {
   const ScratchFolder folder;
   const std::string bmp = folder.WriteText("old.bmp", "earlier");
   const std::string png = folder.WriteText("old.png", "earlier");
+  const std::string jpeg = folder.WriteText("old.jpg", "earlier");
   const TBitmap picture = BusyPicture(400, 3000, 5);
   {
     BmpBandWriter writer(bmp, picture.Width(), picture.Height());
@@ -179,9 +181,16 @@ TEST(BandWriters, AnUnfinishedFileLeavesTheEarlierOne) {
       writer.WriteRow(picture.ScanLine(row));
     EXPECT_THROW(writer.Commit(), EInvalidArgument);
   }
+  {
+    JpegRowWriter writer(jpeg, picture.Width(), picture.Height(), 90);
+    for (int row = 0; row < 2000; ++row)
+      writer.WriteRow(picture.ScanLine(row));
+    EXPECT_THROW(writer.Commit(), EInvalidArgument);
+  }
   EXPECT_EQ(ReadFileText(bmp), "earlier");
   EXPECT_EQ(ReadFileText(png), "earlier");
-  EXPECT_EQ(folder.Names().size(), 2u) << "a temporary file stayed behind";
+  EXPECT_EQ(ReadFileText(jpeg), "earlier");
+  EXPECT_EQ(folder.Names().size(), 3u) << "a temporary file stayed behind";
 }
 
 TEST(BandWriters, BmpRowsOutsideThePictureOrWrittenTwiceAreRefused) {
@@ -222,6 +231,37 @@ TEST(BandWriters, BmpAfterAFailedWriteCannotBeCommitted) {
   EXPECT_EQ(folder.Names().size(), 1u) << "a temporary file stayed behind";
 }
 
+// JPEG rows go to the file as libjpeg's buffer fills: a write that fails reaches the caller,
+// the writer takes no more rows, and the earlier file stays.
+TEST(BandWriters, JpegAfterAFailedWriteTakesNoMoreRows) {
+  const ScratchFolder folder;
+  const std::string path = folder.WriteText("old.jpg", "earlier");
+  const TBitmap picture = BusyPicture(1000, 1000, 7);
+  {
+    JpegRowWriter writer(path, picture.Width(), picture.Height(), 100);
+    {
+      const FileSizeLimit limit(20000);
+      EXPECT_THROW(
+          for (int row = 0; row < picture.Height(); ++row) writer.WriteRow(picture.ScanLine(row)),
+          EWriteError);
+    }
+    EXPECT_THROW(writer.WriteRow(picture.ScanLine(0)), EInvalidArgument);
+  }
+  EXPECT_EQ(ReadFileText(path), "earlier");
+  EXPECT_EQ(folder.Names().size(), 1u) << "a temporary file stayed behind";
+}
+
+TEST(BandWriters, JpegRowsPastTheBottomAreRefused) {
+  const ScratchFolder folder;
+  const TBitmap picture = BusyPicture(5, 3, 1);
+  JpegRowWriter writer(folder.File("small.jpg"), 5, 3, 90);
+  for (int row = 0; row < 3; ++row)
+    writer.WriteRow(picture.ScanLine(row));
+  EXPECT_THROW(writer.WriteRow(picture.ScanLine(0)), EInvalidArgument);
+  writer.Commit();
+  EXPECT_EQ(folder.Names().size(), 1u);
+}
+
 // A device takes its bytes in order: the bands come bottom first, and any other order is
 // refused instead of written in the wrong place.
 TEST(BandWriters, BmpToADeviceTakesTheBandsBottomFirst) {
@@ -239,6 +279,7 @@ TEST(BandWriters, RefuseWhatTheWholePictureStoresRefuse) {
   const ScratchFolder folder;
   EXPECT_THROW(BmpBandWriter(folder.File("huge.bmp"), 40000, 30000), EInvalidGraphicOperation);
   EXPECT_THROW(PngRowWriter(folder.File("empty.png"), 0, 5), EPNG);
+  EXPECT_THROW(JpegRowWriter(folder.File("wide.jpg"), 70000, 5, 90), EInvalidGraphicOperation);
   EXPECT_TRUE(folder.Names().empty());
 }
 
