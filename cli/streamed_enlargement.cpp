@@ -82,9 +82,13 @@ class BmpSink : public BandSink {
   BmpBandWriter writer_;
 };
 
-class PngSink : public BandSink {
+// A file whose writer takes the rows top to bottom, one at a time (PNG, JPEG).
+template <class RowWriter>
+class TopDownRowsSink : public BandSink {
  public:
-  PngSink(const std::string& path, int width, int height) : writer_(path, width, height) {}
+  template <class... Arguments>
+  explicit TopDownRowsSink(Arguments&&... arguments)
+      : writer_(std::forward<Arguments>(arguments)...) {}
   ExpansionBandBuffer::Order BufferOrder() const override {
     return ExpansionBandBuffer::Order::TopDown;
   }
@@ -97,36 +101,17 @@ class PngSink : public BandSink {
   void Commit() override { writer_.Commit(); }
 
  private:
-  PngRowWriter writer_;
-};
-
-class JpegSink : public BandSink {
- public:
-  JpegSink(const std::string& path, int width, int height, int quality)
-      : writer_(path, width, height, quality) {}
-  ExpansionBandBuffer::Order BufferOrder() const override {
-    return ExpansionBandBuffer::Order::TopDown;
-  }
-  bool BottomBandFirst() const override { return false; }
-  bool WritesAnyOrder() const override { return false; }
-  void Write(const DestinationPlane& rows, std::size_t) override {
-    for (std::size_t r = 0; r < rows.height; ++r)
-      writer_.WriteRow(rows.Row(r));
-  }
-  void Commit() override { writer_.Commit(); }
-
- private:
-  JpegRowWriter writer_;
+  RowWriter writer_;
 };
 
 std::unique_ptr<BandSink> SinkFor(PictureFileKind kind, const ExpandRequest& request, int width,
                                   int height) {
   const std::string path = StoredFileName(request.output);
   if (kind == PictureFileKind::Png)
-    return std::make_unique<PngSink>(path, width, height);
+    return std::make_unique<TopDownRowsSink<PngRowWriter>>(path, width, height);
   if (kind == PictureFileKind::Jpeg)
-    return std::make_unique<JpegSink>(path, width, height,
-                                      request.store.quality.value_or(kDefaultJpegQuality));
+    return std::make_unique<TopDownRowsSink<JpegRowWriter>>(
+        path, width, height, request.store.quality.value_or(kDefaultJpegQuality));
   return std::make_unique<BmpSink>(path, width, height);
 }
 
