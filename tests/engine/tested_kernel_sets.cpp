@@ -16,7 +16,7 @@ const FastRowKernels& Kernels() {
 
 }  // namespace
 
-// The emulation is built on AVX2, and the AVX-512 kernels hand short tails to the AVX2 ones.
+// The emulation is built on AVX2, and the AVX-512 sets copy their buffers out with AVX2.
 const std::vector<TestedKernelSet>& TestedKernelSets() {
   struct Candidate {
     bool (*runs_here)();
