@@ -132,10 +132,6 @@ JpegRowWriter::~JpegRowWriter() {
   jpeg_destroy_compress(&compression_->info);
 }
 
-int JpegRowWriter::RowsWritten() const {
-  return static_cast<int>(compression_->info.next_scanline);
-}
-
 void JpegRowWriter::WriteRow(const std::uint32_t* row) {
   jpeg_compress_struct& info = compression_->info;
   if (info.next_scanline >= info.image_height)

@@ -21,7 +21,6 @@ class JpegRowWriter {
   // Without Commit the target stays as it was.
   ~JpegRowWriter();
 
-  int RowsWritten() const;
   // The next row down the picture: `width` pixel words. Errors: EJPEG ("JPEG error #%d"),
   // EWriteError; EInvalidArgument past the picture's bottom or after an error.
   void WriteRow(const std::uint32_t* row);
