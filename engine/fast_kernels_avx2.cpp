@@ -88,8 +88,10 @@ struct Avx2Ops {
 
   template <int V, int Offset = 0>
   static Vector Picked(Vector kind0, Vector kind1, Vector kind2) {
-    return _mm256_blend_epi32(_mm256_blend_epi32(kind0, kind1, KindLanes(8, V, 1, Offset)), kind2,
-                              KindLanes(8, V, 2, Offset));
+    // Named constants: an unoptimised build passes a call's value, which the blend refuses.
+    constexpr int kLanesOf1 = KindLanes(8, V, 1, Offset);
+    constexpr int kLanesOf2 = KindLanes(8, V, 2, Offset);
+    return _mm256_blend_epi32(_mm256_blend_epi32(kind0, kind1, kLanesOf1), kind2, kLanesOf2);
   }
 
   // Word n of out is word n / 3 of kind n % 3, for the eight cells.
