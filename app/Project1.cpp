@@ -1,6 +1,7 @@
 // The main block: floating-point mode, the kernel set, the enlargement's threads, the
 // application object, the window, the file named on the command line, the message loop.
 
+#include <functional>
 #include <iostream>
 
 #include "app/Unit1.h"
@@ -8,6 +9,7 @@
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
 #include "engine/pass_threads.h"
+#include "platform/runtime/parallel_pieces.h"
 #include "platform/ui/application.h"
 
 int main(int argc, char* argv[]) {
@@ -17,6 +19,10 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   StartPassThreads();
+  // The codecs' parallel work (PNG compression) runs on the same threads.
+  InstallPieceRunner([](std::size_t count, const std::function<void(std::size_t)>& body) {
+    RunOnPassThreads(count, PassThreadCount(), body);
+  });
   TApplication application(argc, argv);
   try {
     Application->Initialize();

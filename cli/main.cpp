@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/fpu_mode.h"
 #include "engine/kernel_sets.h"
 #include "engine/pass_threads.h"
+#include "platform/runtime/parallel_pieces.h"
 
 namespace {
 
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
   }
   std::setlocale(LC_NUMERIC, "");  // the time text's decimal separator
   StartPassThreads();
+  // The codecs' parallel work (PNG compression) runs on the same threads.
+  InstallPieceRunner([](std::size_t count, const std::function<void(std::size_t)>& body) {
+    RunOnPassThreads(count, PassThreadCount(), body);
+  });
 
   try {
     return Run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
