@@ -15,7 +15,7 @@
 #include "platform/codecs/picture_files.h"
 #include "platform/core/checked_size.h"
 #include "stopwatch/qox7components.h"
-#include "stopwatch/timer_at_kernel_rate.h"
+#include "stopwatch/timer_at_known_rate.h"
 
 BatchStopwatch::BatchStopwatch() = default;
 
@@ -23,7 +23,7 @@ BatchStopwatch::~BatchStopwatch() = default;
 
 Tqox7Timer& BatchStopwatch::Timer() {
   if (!timer_)
-    timer_ = NewTimerAtKernelRate(nullptr);
+    timer_ = NewTimerAtKnownRate(nullptr);
   return *timer_;
 }
 
