@@ -76,7 +76,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (name == "--factor") {
       if (*value != "2" && *value != "3")
-        return UsageError("the factor must be 2 or 3");
+        return UsageError(kFactorRule);
       line.request.factor = *value == "2" ? 2 : 3;
     } else if (name == "--repeat") {
       const std::optional<int> count = WholeNumber(*value, 1'000'000);

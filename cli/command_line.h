@@ -13,6 +13,8 @@
 
 // The name that stands for standard input as INPUT and standard output as OUTPUT.
 inline const std::string kStandardStream = "-";
+// What a factor other than 2 or 3 is told.
+inline constexpr const char* kFactorRule = "the factor must be 2 or 3";
 
 struct ExpandRequest {
   int factor = 2;

@@ -19,6 +19,14 @@ PixelPlane<Word> PlaneOf(Word* row0, Word* row1, const TBitmap& bitmap) {
 
 }  // namespace
 
+void CheckEnlargementSize(unsigned factor, long long source_width, long long source_height,
+                          long long destination_width, long long destination_height) {
+  // Widened, so that no size can overflow the comparison.
+  if (destination_width != factor * source_width || destination_height != factor * source_height)
+    throw EInvalidArgument("Destination bitmap is not " + std::to_string(factor) +
+                           " times the width and height of the source");
+}
+
 ExpansionPlanes AccessPlanes(TBitmap& destination, const TBitmap& source, unsigned factor) {
   // The four row requests come first: a bitmap of fewer than two rows fails here with the
   // bitmap's own error, before any check below and before any pixel is touched.
@@ -32,12 +40,8 @@ ExpansionPlanes AccessPlanes(TBitmap& destination, const TBitmap& source, unsign
     throw EInvalidArgument("Source bitmap is less than 2 pixels wide");
   if (destination.PixelFormat() != pf32bit)
     throw EInvalidArgument("Destination bitmap is not 32 bits per pixel");
-  // Widened, so that no size can overflow the comparison.
-  const long long wanted_width = static_cast<long long>(factor) * source.Width();
-  const long long wanted_height = static_cast<long long>(factor) * source.Height();
-  if (destination.Width() != wanted_width || destination.Height() != wanted_height)
-    throw EInvalidArgument("Destination bitmap is not " + std::to_string(factor) +
-                           " times the width and height of the source");
+  CheckEnlargementSize(factor, source.Width(), source.Height(), destination.Width(),
+                       destination.Height());
 
   return {PlaneOf(destination_row0, destination_row1, destination),
           PlaneOf(source_row0, source_row1, source)};

@@ -6,3 +6,7 @@
 #include "platform/bitmap/bitmap.h"
 
 ExpansionPlanes AccessPlanes(TBitmap& destination, const TBitmap& source, unsigned factor);
+
+// EInvalidArgument unless the destination is `factor` times the source's width and height.
+void CheckEnlargementSize(unsigned factor, long long source_width, long long source_height,
+                          long long destination_width, long long destination_height);

@@ -2,7 +2,8 @@
 # Installs the Debian packages the project needs, when any is missing.
 # Usage: scripts/install-deps.sh [test] [dev]
 #   (none)  building and running: the compiler, CMake, Qt, libjpeg, libpng, ISA-L and zlib
-#           (PNG read and written), the window's fonts
+#           (PNG read and written), the window's fonts, pybind11, NumPy and Python's headers
+#           for the Python module
 #   test    also what ./test needs: GoogleTest, SIMDe (the AVX-512 kernels' tests on
 #           processors without AVX-512), the install test's desktop file check,
 #           GNU parallel for the README's batch forms, util-linux's unshare and mount for
@@ -18,6 +19,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libisal-dev zlib1g-dev
   fonts-liberation2
+  python3-dev python3-pybind11 pybind11-dev python3-numpy
 )
 test_packages=(
   libgtest-dev libgmock-dev libsimde-dev

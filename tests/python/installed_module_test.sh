@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and runs the module's tests there with the
+# system's python3, finding the module as an installed one is found (no LD_LIBRARY_PATH).
+#   installed_module_test.sh BUILD_DIR PYTHON_DIR
+set -uo pipefail
+build_dir=$1
+python_dir=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build_dir" --prefix "$prefix" > /dev/null || exit 1
+module=$(ls "$prefix/$python_dir"/bitmap_expansion*.so 2> /dev/null)
+[ -n "$module" ] || { echo "FAIL: no module in $prefix/$python_dir"; exit 1; }
+cd "$(dirname "$0")"
+env -u LD_LIBRARY_PATH PYTHONPATH="$prefix/$python_dir" BITMAP_EXPAND="$prefix/bin/bitmap-expand" \
+  /usr/bin/python3 -m unittest -v module_test 2>&1
