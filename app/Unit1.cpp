@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/Unit1_form.h"
 #include "app/prepared_result.h"
@@ -26,6 +27,10 @@ bool ImageLoaded = false;
 bool ResultComplete = false;
 
 namespace {
+
+// True while ResultBitmap is the enlargement of the picture loaded now: from a completed
+// "GO" to the next load, paste or source-side "clear".
+bool ResultOfLoadedSource = false;
 
 // The memory of the next result, made while the user looks at the loaded picture.
 PreparedResult& NextResultMemory() {
@@ -83,6 +88,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   PublishField("StaticText2", StaticText2);
   PublishField("Label3", Label3);
   PublishField("Label4", Label4);
+  PublishField("linkbutton", linkbutton);
+  PublishField("sourcelabel", sourcelabel);
+  PublishField("resultlabel", resultlabel);
 
   PublishMethod("FormPaint", &TForm1::FormPaint);
   PublishMethod("BitBtn1Click", &TForm1::BitBtn1Click);
@@ -140,6 +148,8 @@ void TForm1::FormPaint(TObject*) {
 void TForm1::BitBtn5Click(TObject*) {
   ClearPaintBox(PaintBox1);
   ImageLoaded = false;
+  ResultOfLoadedSource = false;
+  sourcelabel->SetCaption("");
   msglabel->SetCaption("");
   StaticText1->SetCaption("");
   StaticText2->SetCaption("");
@@ -192,6 +202,7 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
   if (!SourceBitmap)
     CreateSourceBitmap();
   ImageLoaded = false;
+  ResultOfLoadedSource = false;
   // By the name's extension: the JPEG, BMP, PNG or WebP reader, then 32 bits per pixel. An
   // error ends the handler here with ImageLoaded false; so does a name of another kind,
   // which reads nothing but is not passed over without a word.
@@ -217,6 +228,7 @@ void TForm1::ShowLoadedSource(const std::string& Name) {
   PaintBox1->Canvas().Draw(0, 0, *SourceBitmap);
   StaticText1->SetCaption(IntToStr(SourceBitmap->Width()));
   StaticText2->SetCaption(IntToStr(SourceBitmap->Height()));
+  ShowViewTexts();
   PrepareNextResultMemory();
 }
 
@@ -239,6 +251,7 @@ void TForm1::FormPaste(TObject*) {
   // As a load: an error ends the handler here with ImageLoaded false and the old picture
   // kept.
   ImageLoaded = false;
+  ResultOfLoadedSource = false;
   PastePictureFromClipboard(*SourceBitmap);
   ImageLoaded = true;
   ShowLoadedSource("clipboard");
@@ -281,30 +294,35 @@ void TForm1::BitBtn3Click(TObject*) {
   // Shown between the steps only: the timed enlargement itself handles nothing but its work.
   ProgressLine progress(msglabel, "enlarging");
   const int k = SpeedButton1->Down() ? 2 : 3;
-  // Whatever stops this "GO" leaves no result behind, not even the last one's.
+  // Whatever stops this "GO" leaves no result behind, not even the last one's: the view
+  // and its bars then show none.
   ResultComplete = false;
-  if (!ResultBitmap) {
-    ResultBitmap = new TBitmap;
-    ResultBitmap->SetPixelFormat(pf32bit);
-  }
-  // A source the engine can never enlarge is refused before its result is sized: the view is
-  // cleared and the engine's own error shown, as when the engine refuses it.
-  if (!IsEnlargeableSource(SourceBitmap->Width(), SourceBitmap->Height())) {
-    ClearPaintBox(PaintBox2);
+  ResultOfLoadedSource = false;
+  try {
+    if (!ResultBitmap) {
+      ResultBitmap = new TBitmap;
+      ResultBitmap->SetPixelFormat(pf32bit);
+    }
+    // A source the engine can never enlarge is refused before its result is sized, with the
+    // engine's own error, as when the engine refuses it.
     CheckEnlargeableSource(SourceBitmap->Width(), SourceBitmap->Height());
+    // The memory made after the load, once it is ready; the last result's pixels go here.
+    ResultBitmap->TakeMemory(NextResultMemory().Take());
+    progress.Report(0.1);
+    // The whole result against the pixel budget, beside its source, before any of it exists.
+    // Whether a file can hold it depends on the name it is stored under, which only "store"
+    // knows: a BMP name refuses a result past 4 GiB − 1 there, before writing anything.
+    SizeEnlargement(*ResultBitmap, *SourceBitmap, k);
+    ClearPaintBox(PaintBox2);
+    progress.Report(0.2);
+    ExpandTimed(k, *ResultBitmap, *SourceBitmap, *xtimer);
+  } catch (...) {
+    ShowNoResult();
+    throw;
   }
-  // The memory made after the load, once it is ready; the last result's pixels go here.
-  ResultBitmap->TakeMemory(NextResultMemory().Take());
-  progress.Report(0.1);
-  // The whole result against the pixel budget, beside its source, before any of it exists.
-  // Whether a file can hold it depends on the name it is stored under, which only "store"
-  // knows: a BMP name refuses a result past 4 GiB − 1 there, before writing anything.
-  SizeEnlargement(*ResultBitmap, *SourceBitmap, k);
-  ClearPaintBox(PaintBox2);
-  progress.Report(0.2);
-  ExpandTimed(k, *ResultBitmap, *SourceBitmap, *xtimer);
   progress.Report(0.9);
   ResultComplete = true;
+  ResultOfLoadedSource = true;
   ResetZoom(PaintBox2, Hscrollbar, Vscrollbar);
   // Each of these settings that moves a position runs VscrollbarChange at once.
   Hscrollbar->SetMax(ScrollRange(ResultBitmap->Width(), PaintBox2->Width()));
@@ -315,6 +333,18 @@ void TForm1::BitBtn3Click(TObject*) {
   PaintBox2->Canvas().Draw(0, 0, *ResultBitmap);
   // The result view's tooltip names the factor, as its speed button does.
   PaintBox2->SetHint((k == 2 ? SpeedButton1 : SpeedButton2)->Caption());
+  FollowLink(PaintBox2);
+  ShowViewTexts();
+}
+
+void TForm1::ShowNoResult() {
+  ClearPaintBox(PaintBox2);
+  ResetZoom(PaintBox2, Hscrollbar, Vscrollbar);
+  // With no result, VscrollbarChange draws nothing when the positions move to 0.
+  Hscrollbar->SetMax(0);
+  Vscrollbar->SetMax(0);
+  PaintBox2->SetHint("");
+  ShowViewTexts();
 }
 
 void TForm1::VscrollbarChange(TObject*) {
@@ -322,7 +352,11 @@ void TForm1::VscrollbarChange(TObject*) {
   // view stays as it is.
   if (!ResultComplete)
     return;
+  // A move of the bars starts from their whole pixels.
+  PaintBox2->SetPictureShift(TPoint{0, 0});
   CopyZoomedBlock(PaintBox2, *ResultBitmap, Hscrollbar->Position(), Vscrollbar->Position());
+  FollowLink(PaintBox2);
+  ShowViewTexts();
 }
 
 void TForm1::FormResize(TObject*) {
@@ -340,40 +374,110 @@ void TForm1::FormResize(TObject*) {
 void TForm1::PaintBox1Scroll(TObject*) {
   if (!ImageLoaded)
     return;
+  PaintBox1->SetPictureShift(TPoint{0, 0});
   const TPoint at = PaintBox1->ScrollPosition();
   CopyZoomedBlock(PaintBox1, *SourceBitmap, at.X, at.Y);
+  FollowLink(PaintBox1);
+  ShowViewTexts();
 }
 
-void TForm1::PaintBox1Zoom(TObject*) {
-  if (!ImageLoaded)
-    return;
-  ZoomScrolledView(PaintBox1, *SourceBitmap, nullptr, nullptr);
-}
+namespace {
 
-void TForm1::FormLinkViews(TObject*) {
-  // Only while the result is the enlargement of the picture loaded now.
-  if (!ImageLoaded || !ResultComplete || SourceBitmap->Width() == 0 ||
-      SourceBitmap->Height() == 0) {
-    return;
+// The factor by which the result enlarges the loaded picture while the views are linked;
+// 0 where the link has nothing to hold to (no result of the picture loaded now).
+int LinkedFactor() {
+  if (!Form1->linkbutton->Down() || !ImageLoaded || !ResultComplete || !ResultOfLoadedSource ||
+      SourceBitmap->Width() == 0 || SourceBitmap->Height() == 0) {
+    return 0;
   }
   const int k = ResultBitmap->Width() / SourceBitmap->Width();
   if (k < 2 || ResultBitmap->Width() != k * SourceBitmap->Width() ||
       ResultBitmap->Height() != k * SourceBitmap->Height()) {
-    return;
+    return 0;
   }
-  // Each source pixel as large as its cell of k × k result pixels, the centres of the two
-  // views on the same point of the picture.
-  const double result_zoom = PaintBox2->Zoom();
-  const double zoom = result_zoom * k;
-  const double centre_x = Hscrollbar->Position() + PaintBox2->Width() / 2.0 / result_zoom;
-  const double centre_y = Vscrollbar->Position() + PaintBox2->Height() / 2.0 / result_zoom;
-  const int x = static_cast<int>(std::lround(centre_x / k - PaintBox1->Width() / 2.0 / zoom));
-  const int y = static_cast<int>(std::lround(centre_y / k - PaintBox1->Height() / 2.0 / zoom));
-  ShowZoomed(PaintBox1, *SourceBitmap, nullptr, nullptr, zoom, x, y);
+  return k;
+}
+
+// "25 %", "67 %", "3200 %"; below 10 % with two figures ("1.6 %").
+std::string ZoomText(double zoom) {
+  const double percent = zoom * 100;
+  char text[32];
+  std::snprintf(text, sizeof text, percent >= 10 ? "%.0f %%" : "%.2g %%", percent);
+  return text;
+}
+
+std::string SizeText(const TBitmap& picture) {
+  return IntToStr(picture.Width()) + " \u00D7 " + IntToStr(picture.Height());
+}
+
+}  // namespace
+
+void TForm1::PaintBox1Zoom(TObject*) {
+  if (!ImageLoaded)
+    return;
+  const int k = LinkedFactor();
+  if (k == 0) {
+    ZoomScrolledView(PaintBox1, *SourceBitmap, nullptr, nullptr);
+  } else {
+    // Linked, the source view goes through the result view's steps, so that both stay
+    // cell beside cell.
+    const double result_zoom = RequestedZoom(PaintBox1->ZoomAction(), PaintBox1->Zoom() / k,
+                                             FitZoomOf(PaintBox2, *ResultBitmap));
+    ZoomViewTo(PaintBox1, *SourceBitmap, nullptr, nullptr, result_zoom * k,
+               PaintBox1->ZoomAnchor());
+    FollowLink(PaintBox1);
+  }
+  ShowViewTexts();
+}
+
+void TForm1::FormLinkViews(TObject*) {
+  // Linked now: the source view moves to the result view's place.
+  FollowLink(PaintBox2);
+  ShowViewTexts();
+}
+
+void TForm1::FollowLink(TPaintBox* Leader) {
+  const int k = LinkedFactor();
+  if (k == 0)
+    return;
+  const bool from_result = Leader == PaintBox2;
+  TPaintBox* follower = from_result ? PaintBox1 : PaintBox2;
+  const TBitmap& leader_picture = from_result ? *ResultBitmap : *SourceBitmap;
+  const TBitmap& follower_picture = from_result ? *SourceBitmap : *ResultBitmap;
+  TScrollBar* leader_across = from_result ? Hscrollbar : nullptr;
+  TScrollBar* leader_down = from_result ? Vscrollbar : nullptr;
+  TScrollBar* follower_across = from_result ? nullptr : Hscrollbar;
+  TScrollBar* follower_down = from_result ? nullptr : Vscrollbar;
+  // Follower pixels per leader pixel, and the same screen size for both pixels' place.
+  const double scale = from_result ? 1.0 / k : k;
+  const double zoom = Leader->Zoom() / scale;
+  // The centres of the two views on the same point of the picture.
+  const PicturePoint centre = PictureAt(Leader, leader_picture, leader_across, leader_down,
+                                        TPoint{Leader->Width() / 2, Leader->Height() / 2});
+  follower->SetCentresPicture(Leader->CentresPicture());
+  ShowZoomed(follower, follower_picture, follower_across, follower_down, zoom,
+             {centre.X * scale - (follower->Width() / 2) / zoom,
+              centre.Y * scale - (follower->Height() / 2) / zoom});
+}
+
+void TForm1::ShowViewTexts() {
+  sourcelabel->SetCaption(ImageLoaded ? SizeText(*SourceBitmap) + ", " + ZoomText(PaintBox1->Zoom())
+                                      : std::string());
+  resultlabel->SetCaption(ResultComplete ? SizeText(*ResultBitmap) + ", " + PaintBox2->Hint() +
+                                               ", " + ZoomText(PaintBox2->Zoom())
+                                         : std::string());
 }
 
 void TForm1::PaintBox2Zoom(TObject*) {
-  if (!ResultComplete)
-    return;
-  ZoomScrolledView(PaintBox2, *ResultBitmap, Hscrollbar, Vscrollbar);
+  const int k = LinkedFactor();
+  if (ResultComplete)
+    ZoomScrolledView(PaintBox2, *ResultBitmap, Hscrollbar, Vscrollbar);
+  if (k != 0) {
+    FollowLink(PaintBox2);
+  } else if (ImageLoaded && PaintBox2->ZoomAction() == zaFit) {
+    // Unlinked, the fit fits both views, each centred on its own picture.
+    ZoomViewTo(PaintBox1, *SourceBitmap, nullptr, nullptr, FitZoomOf(PaintBox1, *SourceBitmap),
+               TPoint{PaintBox1->Width() / 2, PaintBox1->Height() / 2});
+  }
+  ShowViewTexts();
 }

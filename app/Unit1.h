@@ -39,6 +39,11 @@ class TForm1 : public TForm {
   TStaticText* StaticText2 = nullptr;
   TLabel* Label3 = nullptr;
   TLabel* Label4 = nullptr;
+  // Down while the views are linked (Ctrl+L).
+  TSpeedButton* linkbutton = nullptr;
+  // What each view shows: the picture's size (the result's with its factor) and the zoom.
+  TLabel* sourcelabel = nullptr;
+  TLabel* resultlabel = nullptr;
 
   void FormPaint(TObject* Sender);
   void BitBtn1Click(TObject* Sender);
@@ -60,7 +65,9 @@ class TForm1 : public TForm {
   // The wheel or a drag over the source view, and Ctrl with the wheel.
   void PaintBox1Scroll(TObject* Sender);
   void PaintBox1Zoom(TObject* Sender);
-  // Ctrl+L: the source view shows the place of the picture that the result view shows.
+  // Ctrl+L or the link button: links the views until pressed again. While they are linked,
+  // a move or zoom of either view shows the same place of the picture in the other, each
+  // source pixel as large as its enlarged cell.
   void FormLinkViews(TObject* Sender);
 
   // "load" with `FileName` in place of the dialog's answer: for a dropped file and for the
@@ -73,6 +80,13 @@ class TForm1 : public TForm {
   void LoadChosenFile(const std::string& FileName);
   // The status line, the source view and the size texts for a picture read under `Name`.
   void ShowLoadedSource(const std::string& Name);
+  // While the views are linked and the result is the loaded picture's: the other view
+  // moves to the place of the picture that `Leader` shows.
+  void FollowLink(TPaintBox* Leader);
+  // The size and zoom texts beside the views, for what they show now.
+  void ShowViewTexts();
+  // A "GO" that stopped left no result: the result view is empty, its bars at 0.
+  void ShowNoResult();
 };
 
 extern TForm1* Form1;

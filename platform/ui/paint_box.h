@@ -64,6 +64,14 @@ class TPaintBox : public TControl {
   // View pixels per picture pixel of what the program draws; 1 at first.
   double Zoom() const { return zoom_; }
   void SetZoom(double zoom) { zoom_ = zoom; }
+  // Where the program places its picture besides the scroll position. CentresPicture: in a
+  // direction where the zoomed picture is smaller than the view, it lies in the view's
+  // middle. PictureShift: the view pixels by which the picture starts before the view's
+  // corner, for a place between two pixels. Neither changes anything by itself.
+  bool CentresPicture() const { return centres_picture_; }
+  void SetCentresPicture(bool centres) { centres_picture_ = centres; }
+  TPoint PictureShift() const { return picture_shift_; }
+  void SetPictureShift(TPoint shift) { picture_shift_ = shift; }
   // The zoom asked for, during OnZoom: what, and around which point of the view.
   TZoomAction ZoomAction() const { return zoom_action_; }
   TPoint ZoomAnchor() const { return zoom_anchor_; }
@@ -91,6 +99,8 @@ class TPaintBox : public TControl {
   bool show_hint_ = false;
   std::string hint_;
   double zoom_ = 1.0;
+  bool centres_picture_ = false;
+  TPoint picture_shift_{0, 0};
   bool own_scrolling_ = false;
   QPoint scroll_;
   QPoint scroll_max_;

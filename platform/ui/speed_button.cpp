@@ -39,7 +39,7 @@ void TSpeedButton::SetDown(bool down) {
 void TSpeedButton::Click() {
   // Qt has already toggled the check mark; the group's rule decides instead.
   if (group_index_ != 0) {
-    SetDown(true);
+    SetDown(!(allow_all_up_ && down_));
   } else {
     ShowDown();
   }
@@ -59,8 +59,7 @@ void TSpeedButton::SetProperty(const std::string& name, const TPropertyValue& va
   } else if (name == "ShortCut") {
     BindShortCut(button_, TextValue(name, value), [this] { Click(); });
   } else if (name == "AllowAllUp") {
-    if (BoolValue(name, value))
-      throw EInvalidArgument("AllowAllUp is not supported");
+    SetAllowAllUp(BoolValue(name, value));
   } else {
     TControl::SetProperty(name, value);
   }

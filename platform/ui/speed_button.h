@@ -1,7 +1,8 @@
 #pragma once
 // A flat button that can stay down. Speed buttons of one window with the same non-zero
 // GroupIndex form a group in which one at a time is down; a click on the one that is down
-// leaves it down (all-up is not allowed). Not a tab stop.
+// leaves it down, unless AllowAllUp is set: then it raises it, so that a group of one is a
+// switch. Not a tab stop.
 
 #include "platform/ui/control.h"
 #include "platform/ui/notify_event.h"
@@ -22,7 +23,10 @@ class TSpeedButton : public TControl {
   // Acts as a click of the user: puts a grouped button down, then raises OnClick.
   void Click();
 
-  // Besides the common settings: GroupIndex, Down, AllowAllUp (false only) and ShortCut,
+  bool AllowAllUp() const { return allow_all_up_; }
+  void SetAllowAllUp(bool allow_all_up) { allow_all_up_ = allow_all_up; }
+
+  // Besides the common settings: GroupIndex, Down, AllowAllUp and ShortCut,
   // a key combination as text ("Ctrl+2") that clicks the button while its window is active.
   void SetProperty(const std::string& name, const TPropertyValue& value) override;
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
@@ -36,4 +40,5 @@ class TSpeedButton : public TControl {
   QToolButton* button_;
   int group_index_ = 0;
   bool down_ = false;
+  bool allow_all_up_ = false;
 };

@@ -240,7 +240,8 @@ TEST_F(GoTest, StoreAfterGoWritesTheEnlargement) {
 }
 
 // A source the engine can never enlarge (one row, one column) is refused before its result
-// is sized, with the engine's own error: the view is white and the rest as it was.
+// is sized, with the engine's own error: the view is white, its bars at an empty range, and
+// the rest as it was.
 TEST_F(GoTest, ASourceTheEngineRefusesStopsGoWithTheViewWhiteAndTheRestAsItWas) {
   const struct {
     int width, height;
@@ -261,7 +262,9 @@ TEST_F(GoTest, ASourceTheEngineRefusesStopsGoWithTheViewWhiteAndTheRestAsItWas) 
     EXPECT_EQ(ResultBitmap->Width(), 1200);  // not sized for the refused source
     EXPECT_EQ(ResultBitmap->Height(), 1200);
     EXPECT_EQ(Form1->timelabel->Caption(), time);
-    EXPECT_EQ(Form1->Hscrollbar->Max(), 400);
+    EXPECT_EQ(Form1->Hscrollbar->Max(), 0);
+    EXPECT_EQ(Form1->Vscrollbar->Max(), 0);
+    EXPECT_EQ(Form1->resultlabel->Caption(), "");
     EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
   }
 }
@@ -283,7 +286,8 @@ class FailedGoTest : public GoTest, public ::testing::WithParamInterface<Failing
 }  // namespace
 
 // The result the failed "GO" sized was never computed: it is neither stored nor shown, and
-// the last good result is gone too, until a "GO" succeeds again.
+// the last good result is gone too, until a "GO" succeeds again. The view is white and its
+// bars offer nothing to move over.
 TEST_P(FailedGoTest, LeavesNothingToStoreOrShowUntilAGoSucceeds) {
   Load(4, 4);
   Go(2);
@@ -295,6 +299,9 @@ TEST_P(FailedGoTest, LeavesNothingToStoreOrShowUntilAGoSucceeds) {
   EXPECT_EQ(errors[0], "Scan line index out of range.");
   Click(Form1->BitBtn2);
   EXPECT_EQ(Form1->msglabel->Caption(), "no result to store");
+  EXPECT_EQ(Form1->Hscrollbar->Max(), 0);
+  EXPECT_EQ(Form1->Vscrollbar->Max(), 0);
+  EXPECT_EQ(Form1->resultlabel->Caption(), "");
   UserMoves(Form1->Hscrollbar, QAbstractSlider::SliderSingleStepAdd);
   UserMoves(Form1->Vscrollbar, QAbstractSlider::SliderSingleStepAdd);
   EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
@@ -368,6 +375,29 @@ TEST_F(GoTest, ResultOverThePixelBudgetIsOutOfMemoryBeforeItIsSized) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Out of memory.");
   EXPECT_NE(ResultBitmap->Width(), 600);
+}
+
+// What the failed "GO" leaves is what can be used: no result, so an empty view whose bars
+// offer no range and whose texts name nothing; the bars no longer move an old picture.
+TEST_F(GoTest, AFailedGoEmptiesTheResultViewAndItsBars) {
+  Load(600, 600);
+  Go(2);  // 1200 × 1200
+  Form1->Hscrollbar->SetPosition(300);
+  Form1->Vscrollbar->SetPosition(200);
+  ASSERT_EQ(Form1->resultlabel->Caption(), "1200 \u00D7 1200, x 2, 100 %");
+  ::setenv("BITMAP_EXPANSION_PIXEL_BUDGET", "8M", 1);
+  Go(3);
+  ::unsetenv("BITMAP_EXPANSION_PIXEL_BUDGET");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Out of memory.");
+  EXPECT_TRUE(AllPixels(Grab(), BoundsOf(Form1->PaintBox2), kWhite));
+  for (TScrollBar* bar : {Form1->Hscrollbar, Form1->Vscrollbar}) {
+    EXPECT_EQ(bar->Max(), 0);
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_EQ(static_cast<QScrollBar*>(bar->Widget())->maximum(), 0);
+  }
+  EXPECT_EQ(Form1->resultlabel->Caption(), "");
+  EXPECT_EQ(Form1->PaintBox2->PictureHintAt(100, 100), "");
 }
 
 // The block the result's pixels lie in: its lowest row's address (rows are bottom-up).

@@ -13,7 +13,7 @@
 namespace {
 
 // The source view's tooltip also tells the key that links the views.
-const std::string kLinkNote = ", Ctrl+L shows the result view's place";
+const std::string kLinkNote = ", Ctrl+L links the views";
 
 class PictureTooltipTest : public WindowTest {
  protected:

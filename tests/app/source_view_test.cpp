@@ -7,6 +7,9 @@
 #include <QWheelEvent>
 #include <cstdio>
 
+#include <functional>
+
+#include "app/zoomed_view.h"
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
 
@@ -116,4 +119,133 @@ TEST_F(SourceViewTest, CtrlLBeforeAnyResultDoesNothing) {
   QTest::keyClick(Form1->Widget(), Qt::Key_L, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(Form1->PaintBox1->Zoom(), 1.0);
   EXPECT_TRUE(ShowsSource(0, 0, 1));
+}
+
+namespace {
+
+class LinkedViewsTest : public SourceViewTest {
+ protected:
+  void SetUp() override {
+    SourceViewTest::SetUp();
+    Click(Form1->SpeedButton2);
+    Click(Form1->BitBtn3);  // 2700 × 2100
+    ASSERT_TRUE(ResultComplete);
+  }
+  static void CtrlL() { QTest::keyClick(Form1->Widget(), Qt::Key_L, Qt::ControlModifier); }
+  static PicturePoint SourceCentre() {
+    return PictureAt(Form1->PaintBox1, *SourceBitmap, nullptr, nullptr, TPoint{200, 200});
+  }
+  static PicturePoint ResultCentre() {
+    return PictureAt(Form1->PaintBox2, *ResultBitmap, Form1->Hscrollbar, Form1->Vscrollbar,
+                     TPoint{400, 400});
+  }
+  // Both views on the same place of the picture, to the screen pixel: their centres on one
+  // point, each source pixel as large as its 3 × 3 cell.
+  static ::testing::AssertionResult SamePlace() {
+    const double source_zoom = Form1->PaintBox1->Zoom();
+    const double result_zoom = Form1->PaintBox2->Zoom();
+    if (std::abs(source_zoom - 3 * result_zoom) > 1e-9) {
+      return ::testing::AssertionFailure()
+             << "zooms " << source_zoom << " and " << result_zoom << " are not 3 : 1";
+    }
+    const PicturePoint source = SourceCentre();
+    const PicturePoint result = ResultCentre();
+    const double off_x = (result.X / 3 - source.X) * source_zoom;
+    const double off_y = (result.Y / 3 - source.Y) * source_zoom;
+    if (std::abs(off_x) > 0.5 + 1e-6 || std::abs(off_y) > 0.5 + 1e-6) {
+      return ::testing::AssertionFailure()
+             << "the centres are " << off_x << ", " << off_y << " screen pixels apart";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  static void ResultWheel(int angle, Qt::KeyboardModifiers modifiers, QPointF at) {
+    QWidget* view = Form1->PaintBox2->Widget();
+    QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &event);
+  }
+  static void ResultDrag(QPoint from, QPoint to) {
+    QWidget* view = Form1->PaintBox2->Widget();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+  }
+};
+
+}  // namespace
+
+TEST_F(LinkedViewsTest, EitherViewMovesTheOtherUntilCtrlLIsPressedAgain) {
+  CtrlL();
+  ASSERT_TRUE(Form1->linkbutton->Down());
+  EXPECT_TRUE(SamePlace());
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"the result's bar", [] { Form1->Hscrollbar->UserMoveTo(1234); }},
+      {"the result's wheel",
+       [] {
+         ResultWheel(-120, Qt::NoModifier, {300, 300});
+       }},
+      {"a drag of the source",
+       [] {
+         Mouse(QEvent::MouseButtonPress, {300, 300});
+         Mouse(QEvent::MouseMove, {250, 220});
+         Mouse(QEvent::MouseButtonRelease, {250, 220});
+       }},
+      {"the source's wheel", [] { Wheel(-120, Qt::ShiftModifier); }},
+      {"zooming the result in",
+       [] {
+         ResultWheel(120, Qt::ControlModifier, {123, 456});
+       }},
+      {"zooming the result in again",
+       [] {
+         ResultWheel(120, Qt::ControlModifier, {700, 50});
+       }},
+      {"zooming the source in", [] { Wheel(120, Qt::ControlModifier); }},
+      {"a drag of the result",
+       [] {
+         ResultDrag({500, 500}, {430, 561});
+       }},
+      {"zooming the source out", [] { Wheel(-240, Qt::ControlModifier); }},
+      {"Ctrl+0", [] { QTest::keyClick(Form1->Widget(), Qt::Key_0, Qt::ControlModifier); }},
+      {"Ctrl+1", [] { QTest::keyClick(Form1->Widget(), Qt::Key_1, Qt::ControlModifier); }},
+      {"a new GO", [] { Click(Form1->BitBtn3); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_TRUE(SamePlace());
+    EXPECT_TRUE(Form1->linkbutton->Down());
+  }
+  EXPECT_TRUE(errors.empty());
+
+  // Pressed again, the views go their own ways.
+  CtrlL();
+  EXPECT_FALSE(Form1->linkbutton->Down());
+  const QPoint source_at = Position();
+  Form1->Hscrollbar->UserMoveTo(Form1->Hscrollbar->Position() + 300);
+  EXPECT_EQ(Position(), source_at);
+}
+
+TEST_F(LinkedViewsTest, TheLinkOutlastsALoadAndHoldsAgainFromTheNextGo) {
+  Click(Form1->linkbutton);
+  ASSERT_TRUE(Form1->linkbutton->Down());
+  AnswerDialogs({folder.Bmp("other.bmp", 500, 400)});
+  Click(Form1->BitBtn1);
+  ASSERT_TRUE(ImageLoaded);
+  // The result is not the new picture's: the source view shows the load as a load does.
+  EXPECT_TRUE(Form1->linkbutton->Down());
+  EXPECT_EQ(Position(), QPoint(0, 0));
+  EXPECT_DOUBLE_EQ(Form1->PaintBox1->Zoom(), 1.0);
+  Form1->Hscrollbar->UserMoveTo(500);
+  EXPECT_EQ(Position(), QPoint(0, 0));
+  Click(Form1->BitBtn3);
+  Form1->Vscrollbar->UserMoveTo(321);
+  EXPECT_TRUE(SamePlace());
+  // The button's own click switches it off again.
+  Click(Form1->linkbutton);
+  EXPECT_FALSE(Form1->linkbutton->Down());
 }

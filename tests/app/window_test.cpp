@@ -59,10 +59,10 @@ constexpr Lettering kLetterings[] = {
 
 TEST_F(WindowTest, ComponentsAreCreatedInTheDeclaredOrder) {
   const std::vector<std::string> expected{
-      "PaintBox2",   "SpeedButton1", "SpeedButton2", "PaintBox1", "msglabel",    "Label1",
-      "Label3",      "Label4",       "BitBtn1",      "BitBtn2",   "BitBtn3",     "Hscrollbar",
-      "Vscrollbar",  "BitBtn4",      "BitBtn5",      "timelabel", "StaticText1", "StaticText2",
-      "OpenDialog1", "SaveDialog1",  "xtimer"};
+      "PaintBox2", "SpeedButton1", "SpeedButton2", "PaintBox1",   "linkbutton",  "sourcelabel",
+      "msglabel",  "Label1",       "Label3",       "Label4",      "BitBtn1",     "BitBtn2",
+      "BitBtn3",   "Hscrollbar",   "resultlabel",  "Vscrollbar",  "BitBtn4",     "BitBtn5",
+      "timelabel", "StaticText1",  "StaticText2",  "OpenDialog1", "SaveDialog1", "xtimer"};
   std::vector<std::string> names;
   for (int i = 0; i < Form1->ComponentCount(); ++i)
     names.push_back(Form1->Components(i)->Name());

@@ -55,14 +55,16 @@ class ZoomTest : public WindowTest {
   static QPoint Ranges() { return QPoint(Form1->Hscrollbar->Max(), Form1->Vscrollbar->Max()); }
   static QRgb Opaque(std::uint32_t word) { return 0xFF000000u | word; }
   // At a whole-number zoom, view pixel (i, j) shows result pixel (left + i / zoom, top + j /
-  // zoom); checked on a grid that meets the view's edges.
+  // zoom), counted from the view's picture shift; checked on a grid that meets the view's
+  // edges.
   bool ViewShowsSquares(int left, int top, int zoom) const {
     const QImage shown = Grab();
+    const TPoint shift = Form1->PaintBox2->PictureShift();
     for (int j = 0; j < 800; j += 13) {
       for (int i = 0; i < 800; i += 13) {
         for (const QPoint at : {QPoint(i, j), QPoint(799, j), QPoint(i, 799)}) {
-          const QRgb expected =
-              Opaque(ResultBitmap->Pixel(left + at.x() / zoom, top + at.y() / zoom));
+          const QRgb expected = Opaque(ResultBitmap->Pixel(left + (at.x() + shift.X) / zoom,
+                                                           top + (at.y() + shift.Y) / zoom));
           if (shown.pixel(kViewLeft + at.x(), kViewTop + at.y()) != expected)
             return false;
         }
@@ -103,22 +105,27 @@ QRgb BlockMean(int x, int y, int size) {
 
 }  // namespace
 
-TEST_F(ZoomTest, CtrlZeroFitsTheWholeResultSmoothlyReduced) {
-  Enlarge(800, 600);  // 2400 × 1800: a third of its size fits
+TEST_F(ZoomTest, CtrlZeroFitsTheWholeResultSmoothlyReducedAndCentred) {
+  Enlarge(800, 600);  // 2400 × 1800: a third of its size fits, 800 × 600
   PlaceAt(700, 500);
   Press(Qt::Key_0);
   EXPECT_DOUBLE_EQ(Form1->PaintBox2->Zoom(), 1.0 / 3);
   EXPECT_EQ(Ranges(), QPoint(0, 0));
   EXPECT_EQ(Positions(), QPoint(0, 0));
   const QImage shown = Grab();
+  constexpr int kMarginHeight = 100;
   for (const QPoint at : {QPoint(0, 0), QPoint(799, 0), QPoint(123, 456), QPoint(799, 599)})
-    EXPECT_EQ(shown.pixel(kViewLeft + at.x(), kViewTop + at.y()),
+    EXPECT_EQ(shown.pixel(kViewLeft + at.x(), kViewTop + kMarginHeight + at.y()),
               BlockMean(3 * at.x(), 3 * at.y(), 3));
-  // Below the result, the view is white.
+  // Above and below the result, a grey margin.
+  constexpr QRgb kMargin = 0xFF808080;
   EXPECT_TRUE(
-      AllPixels(shown, Rect(kViewLeft, kViewTop + 600, kViewLeft + 800, kViewTop + 800), kWhite));
-  EXPECT_EQ(TooltipPixel(100, 200), QPoint(300, 600));
-  EXPECT_EQ(TooltipPixel(100, 700), QPoint(-1, -1));
+      AllPixels(shown, Rect(kViewLeft, kViewTop, kViewLeft + 800, kViewTop + 100), kMargin));
+  EXPECT_TRUE(
+      AllPixels(shown, Rect(kViewLeft, kViewTop + 700, kViewLeft + 800, kViewTop + 800), kMargin));
+  EXPECT_EQ(TooltipPixel(100, 300), QPoint(300, 600));
+  EXPECT_EQ(TooltipPixel(100, 750), QPoint(-1, -1));
+  EXPECT_EQ(TooltipPixel(100, 50), QPoint(-1, -1));
   EXPECT_TRUE(errors.empty());
 }
 
@@ -148,7 +155,9 @@ TEST_F(ZoomTest, ZoomsInUpToThirtyTwoToOneAndOutDownToFit) {
     Press(Qt::Key_Plus);
   EXPECT_DOUBLE_EQ(Form1->PaintBox2->Zoom(), 32.0);
   EXPECT_TRUE(ViewShowsSquares(Positions().x(), Positions().y(), 32));
-  EXPECT_EQ(TooltipPixel(799, 799), Positions() + QPoint(24, 24));
+  const TPoint shift = Form1->PaintBox2->PictureShift();
+  EXPECT_EQ(TooltipPixel(799, 799),
+            Positions() + QPoint((799 + shift.X) / 32, (799 + shift.Y) / 32));
   for (int i = 0; i < 30; ++i)
     Press(Qt::Key_Minus);
   EXPECT_DOUBLE_EQ(Form1->PaintBox2->Zoom(), 1.0 / 3);
@@ -159,21 +168,24 @@ TEST_F(ZoomTest, CtrlOneShowsOneToOneAroundTheCentre) {
   Press(Qt::Key_0);
   Press(Qt::Key_1);
   EXPECT_DOUBLE_EQ(Form1->PaintBox2->Zoom(), 1.0);
-  // The centre of the fitted view showed result pixel (1200, 1200); it stays at the centre
-  // where the range allows.
+  // The centre of the fitted, centred view showed result pixel (1200, 900), the result's
+  // centre; it stays at the centre.
   EXPECT_EQ(Ranges(), QPoint(1600, 1000));
-  EXPECT_EQ(Positions(), QPoint(800, 800));
-  EXPECT_TRUE(ViewShowsSquares(800, 800, 1));
+  EXPECT_EQ(Positions(), QPoint(800, 500));
+  EXPECT_TRUE(ViewShowsSquares(800, 500, 1));
 }
 
 TEST_F(ZoomTest, ASmallResultIsEnlargedToFit) {
   Enlarge(70, 46);  // 210 × 138
   Press(Qt::Key_0);
   EXPECT_DOUBLE_EQ(Form1->PaintBox2->Zoom(), 800.0 / 210);
-  EXPECT_EQ(TooltipPixel(0, 0), QPoint(0, 0));
-  EXPECT_EQ(TooltipPixel(799, 524), QPoint(209, 137));
+  // 526 rows high, in the view's middle.
+  EXPECT_EQ(TooltipPixel(0, 137), QPoint(0, 0));
+  EXPECT_EQ(TooltipPixel(799, 137 + 525), QPoint(209, 137));
+  EXPECT_EQ(TooltipPixel(0, 136), QPoint(-1, -1));
   const QImage shown = Grab();
-  EXPECT_EQ(shown.pixel(kViewLeft + 799, kViewTop + 524), Opaque(ResultBitmap->Pixel(209, 137)));
+  EXPECT_EQ(shown.pixel(kViewLeft + 799, kViewTop + 137 + 525),
+            Opaque(ResultBitmap->Pixel(209, 137)));
   // Zooming out stops at 1:1 for a result smaller than the view.
   for (int i = 0; i < 10; ++i)
     Press(Qt::Key_Minus);
@@ -234,4 +246,51 @@ TEST_F(ZoomTest, BeforeAnyResultZoomingDoesNothing) {
   EXPECT_DOUBLE_EQ(Form1->PaintBox2->Zoom(), 1.0);
   EXPECT_EQ(ResultBitmap, nullptr);
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ZoomTest, TheTextsBesideTheViewsTellSizeFactorAndZoomAtEveryStep) {
+  Enlarge(800, 600);  // 2400 × 1800
+  const auto result_text = [] { return Form1->resultlabel->Caption(); };
+  EXPECT_EQ(result_text(), "2400 × 1800, x 3, 100 %");
+  EXPECT_EQ(Form1->sourcelabel->Caption(), "800 × 600, 100 %");
+  Press(Qt::Key_0);
+  EXPECT_EQ(result_text(), "2400 × 1800, x 3, 33 %");
+  EXPECT_EQ(Form1->sourcelabel->Caption(), "800 × 600, 50 %");
+  Press(Qt::Key_1);
+  EXPECT_EQ(result_text(), "2400 × 1800, x 3, 100 %");
+  ZoomWheel(QPoint(400, 400), 1);
+  EXPECT_EQ(result_text(), "2400 × 1800, x 3, 150 %");
+  ZoomWheel(QPoint(400, 400), -2);
+  EXPECT_EQ(result_text(), "2400 × 1800, x 3, 67 %");
+  for (int i = 0; i < 20; ++i)
+    Press(Qt::Key_Plus);
+  EXPECT_EQ(result_text(), "2400 × 1800, x 3, 3200 %");
+  // Beside the views, never over their pixels.
+  const TRect text = BoundsOf(Form1->resultlabel);
+  const TRect bar = BoundsOf(Form1->Hscrollbar);
+  EXPECT_GE(text.Top, bar.Bottom);
+  EXPECT_LE(text.Bottom, Form1->ClientHeight());
+  EXPECT_LE(BoundsOf(Form1->sourcelabel).Bottom, Form1->PaintBox1->Top() - 2);
+}
+
+TEST_F(ZoomTest, CtrlZeroCentresTheSourceInItsViewToo) {
+  Enlarge(300, 200);  // in the 400 × 400 source view: 400 × 267 at 4 : 3
+  Press(Qt::Key_0);
+  EXPECT_DOUBLE_EQ(Form1->PaintBox1->Zoom(), 4.0 / 3);
+  const auto source_pixel = [](int x, int y) {
+    const std::string text = Form1->PaintBox1->PictureHintAt(x, y);
+    const auto at = text.find("\nat ");
+    return at == std::string::npos ? std::string() : text.substr(at + 4, text.find('\n', at + 1));
+  };
+  EXPECT_EQ(source_pixel(0, 65), "");
+  EXPECT_EQ(source_pixel(0, 66).substr(0, 4), "0, 0");
+  EXPECT_EQ(source_pixel(399, 332).substr(0, 8), "299, 199");
+  EXPECT_EQ(source_pixel(0, 334), "");
+  const QImage shown = Grab();
+  const QPoint corner(Form1->PaintBox1->Left(), Form1->PaintBox1->Top());
+  EXPECT_TRUE(AllPixels(shown, Rect(corner.x(), corner.y(), corner.x() + 400, corner.y() + 66),
+                        0xFF808080));
+  // The result, 900 × 600 at 8 : 9, in the middle of its view as well.
+  EXPECT_EQ(TooltipPixel(0, 133), QPoint(0, 0));
+  EXPECT_EQ(TooltipPixel(0, 132), QPoint(-1, -1));
 }
