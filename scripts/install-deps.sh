@@ -6,7 +6,8 @@
 #           for the Python module
 #   test    also what ./test needs: GoogleTest, SIMDe (the AVX-512 kernels' tests on
 #           processors without AVX-512), the install test's desktop file check,
-#           GNU parallel for the README's batch forms, util-linux's unshare and mount for
+#           GNU parallel for the README's batch forms (with OpenSSH's server and client and
+#           rsync for its runs over ssh), util-linux's unshare and mount for
 #           the stores without /proc, ImageMagick, djpeg and dwebp to decode stored files,
 #           strace for the single-start test,
 #           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
@@ -23,7 +24,7 @@ packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libsimde-dev
-  desktop-file-utils parallel util-linux mount imagemagick strace
+  desktop-file-utils parallel openssh-server openssh-client rsync util-linux mount imagemagick strace
   webp libjpeg-turbo-progs
   clang libclang-rt-14-dev libomp-dev
   locales
