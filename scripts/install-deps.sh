@@ -9,7 +9,7 @@
 #           GNU parallel for the README's batch forms (with OpenSSH's server and client and
 #           rsync for its runs over ssh), util-linux's unshare and mount for
 #           the stores without /proc, ImageMagick, djpeg and dwebp to decode stored files,
-#           strace for the single-start test,
+#           strace for the single-start test, dpkg-dev for the package's dependencies,
 #           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
 #           tests read
 #   dev     also the benchmarks' library, the peers bench/peers.sh times (libvips, ImageMagick)
@@ -25,7 +25,7 @@ packages=(
 test_packages=(
   libgtest-dev libgmock-dev libsimde-dev
   desktop-file-utils parallel openssh-server openssh-client rsync util-linux mount imagemagick strace
-  webp libjpeg-turbo-progs
+  webp libjpeg-turbo-progs dpkg-dev
   clang libclang-rt-14-dev libomp-dev
   locales
 )
