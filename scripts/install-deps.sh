@@ -13,7 +13,8 @@
 #           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
 #           tests read
 #   dev     also the benchmarks' library, the peers bench/peers.sh times (libvips, ImageMagick)
-#           with GNU time, and what scripts/screenshot.sh runs
+#           with GNU time, OpenCV's Python module for bench/python_module_bench.py, and what
+#           scripts/screenshot.sh runs
 set -euo pipefail
 
 packages=(
@@ -30,7 +31,7 @@ test_packages=(
   locales
 )
 dev_packages=(
-  libbenchmark-dev libvips-tools time
+  libbenchmark-dev libvips-tools time python3-opencv
   xvfb xauth imagemagick xdotool openbox
 )
 with_tests=false
