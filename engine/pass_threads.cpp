@@ -21,9 +21,12 @@ namespace {
 // More is no use for the passes, and keeps a mistyped OMP_NUM_THREADS from costing much.
 constexpr unsigned kMostThreads = 256;
 
-// How long PassThreadsReady waits for the workers to spin: on a machine so loaded that they
-// do not get a processor in this time, the pass starts without them and they join it late.
-constexpr std::chrono::milliseconds kLongestReadyWait{20};
+// How long PassThreadsReady waits for the workers to spin: on a quiet machine they all do
+// within about 100 µs. On a busy one the pass starts without the others, which join it late
+// or not at all; waiting longer would only spend the caller's and the early workers' share
+// of their processors on spinning, so that the system takes the processors from them within
+// the pass instead.
+constexpr std::chrono::microseconds kLongestReadyWait{500};
 
 // Spins of a caller waiting for the last worker before it sleeps until that one is done.
 constexpr int kSpinsBeforeSleep = 1 << 12;
@@ -33,8 +36,15 @@ struct Job {
   std::size_t count;
   FloatingPointMode mode;
   std::atomic<std::size_t> next{0};
-  std::atomic<unsigned> working;  // workers that have not yet left the job
+  std::atomic<unsigned> left{0};  // workers that joined the job and have left it
 };
+
+// The open job's entry word: the job's number in the high half, the workers that joined it
+// in the low one, and kClosed once its caller has run out of indices. A worker joins only an
+// open job of the number it was posted, so the caller waits for the workers that took part,
+// never for one the system has not yet given a processor.
+constexpr std::uint64_t kClosed = std::uint64_t{1} << 31;
+constexpr std::uint64_t kJoinedMask = kClosed - 1;
 
 // Calls job.body for the job's next indices while there are any.
 void TakeIndices(Job& job) {
@@ -44,7 +54,7 @@ void TakeIndices(Job& job) {
 }
 
 struct Worker {
-  std::atomic<std::uint32_t> posted{0};  // jobs handed to this worker so far
+  std::atomic<std::uint32_t> posted{0};  // the number of the last job posted to this worker
   // What the worker sleeps on; every change of what it waits for bumps it when it sleeps.
   std::atomic<std::uint32_t> signal{0};
   std::atomic<bool> sleeping{false};
@@ -79,23 +89,30 @@ class Pool {
     }
     const auto helpers =
         static_cast<unsigned>(std::min<std::size_t>({threads - 1, workers_.size(), count - 1}));
-    Job job{.body = body, .count = count, .mode = CurrentFloatingPointMode(), .working = helpers};
+    Job job{.body = body, .count = count, .mode = CurrentFloatingPointMode()};
+    if (++jobs_posted_ == 0)  // 0 is what a worker has seen before its first job
+      ++jobs_posted_;
+    const std::uint32_t number = jobs_posted_;
     job_ = &job;
+    entry_.store(std::uint64_t{number} << 32, std::memory_order_release);
     for (unsigned i = 0; i < helpers; ++i) {
-      workers_[i]->posted.fetch_add(1);
+      workers_[i]->posted.store(number);
       Wake(*workers_[i]);
     }
     TakeIndices(job);
-    // The job lives on this stack: every worker must have left it. A short spin, then sleep:
-    // on a busy machine a spinning caller would take a core from the workers it waits for.
+    const auto joined =
+        static_cast<unsigned>(entry_.fetch_or(kClosed, std::memory_order_acq_rel) & kJoinedMask);
+    // The job lives on this stack: every worker that joined must have left it. A short spin,
+    // then sleep: on a busy machine a spinning caller would take a core from the workers it
+    // waits for.
     for (int spins = 0; spins < kSpinsBeforeSleep; ++spins) {
-      if (job.working.load(std::memory_order_acquire) == 0)
+      if (job.left.load(std::memory_order_acquire) == joined)
         return;
       _mm_pause();
     }
     for (;;) {
       const std::uint32_t left = workers_left_.load();
-      if (job.working.load(std::memory_order_acquire) == 0)
+      if (job.left.load(std::memory_order_acquire) == joined)
         return;
       workers_left_.wait(left);
     }
@@ -137,17 +154,29 @@ class Pool {
       if (posted == seen)
         return;  // stopping
       seen = posted;
-      Job& job = *job_;
-      LoadFloatingPointMode(job.mode);
-      TakeIndices(job);
       // Spinning is for the one pass it was made ready for: after it the worker sleeps, so
       // that it takes no core from the threads still working.
       self.served_readiness = readiness_.load();
-      job.working.fetch_sub(1, std::memory_order_release);
+      if (!Join(posted))
+        continue;  // its caller has run out of indices, or gone on to another job
+      Job& job = *job_;
+      LoadFloatingPointMode(job.mode);
+      TakeIndices(job);
+      job.left.fetch_add(1, std::memory_order_release);
       // The job may be gone from here on; the pool's counter is not.
       workers_left_.fetch_add(1);
       workers_left_.notify_one();
     }
+  }
+
+  // Whether the worker takes part in job `number`: only while that job is open.
+  bool Join(std::uint32_t number) {
+    std::uint64_t entry = entry_.load(std::memory_order_acquire);
+    while ((entry >> 32) == number && (entry & kClosed) == 0) {
+      if (entry_.compare_exchange_weak(entry, entry + 1, std::memory_order_acq_rel))
+        return true;
+    }
+    return false;
   }
 
   bool Spins(const Worker& self, unsigned index) const {
@@ -183,7 +212,9 @@ class Pool {
   }
 
   std::mutex running_;  // one caller's passes at a time
-  Job* job_ = nullptr;  // written before a job is posted, read by the workers it is posted to
+  Job* job_ = nullptr;  // written before a job is posted, read by the workers that join it
+  std::uint32_t jobs_posted_ = 0;               // by the caller that holds running_
+  std::atomic<std::uint64_t> entry_{0};         // the open job's number, joined workers, kClosed
   std::atomic<unsigned> ready_helpers_{0};      // workers 0 to this - 1 spin when idle
   std::atomic<unsigned> readiness_{0};          // how many times workers were made ready
   std::atomic<std::uint32_t> workers_left_{0};  // workers that left a job, for the caller

@@ -55,7 +55,8 @@ class PassBody {
 
 // Calls body(k) once for every k from 0 to count - 1 on up to `threads` threads, the calling
 // one included: each thread takes the next index as it becomes free, in ascending order.
-// Returns when every call has returned. Each worker first takes the calling thread's
-// floating-point mode. With one thread, or while another thread is running passes, every call
-// runs on the calling thread.
+// Returns when every call has returned. A worker that has not started by the time the indices
+// run out takes no part, so a pass never waits for a worker the system gives no processor. Each
+// worker first takes the calling thread's floating-point mode. With one thread, or while another
+// thread is running passes, every call runs on the calling thread.
 void RunOnPassThreads(std::size_t count, unsigned threads, PassBody body);

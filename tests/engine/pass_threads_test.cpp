@@ -1,6 +1,6 @@
 // The pass threads: every index once on any number of threads, in the caller's
-// floating-point mode, while the workers are made ready and while another thread also runs
-// passes.
+// floating-point mode, while the workers are made ready, when they come late and while
+// another thread also runs passes.
 
 #include "engine/pass_threads.h"
 
@@ -79,6 +79,16 @@ TEST(PassThreads, RunsWhileReadyAndAfterwards) {
       EXPECT_EQ(CallsPerIndex(500, 8), std::vector<int>(500, 1));
     }
     EXPECT_EQ(CallsPerIndex(500, 8), std::vector<int>(500, 1));
+  }
+}
+
+// Short passes one after another, the workers asleep: most wake after their pass has run out
+// of indices (and take no part) or while the next one runs, which they must not join as
+// though it were theirs.
+TEST(PassThreads, ShortPassesInARowEachGetEveryIndexOnce) {
+  for (int pass = 0; pass < 2000; ++pass) {
+    const std::size_t count = 2 + static_cast<std::size_t>(pass % 7);
+    ASSERT_EQ(CallsPerIndex(count, 8), std::vector<int>(count, 1)) << "pass " << pass;
   }
 }
 
