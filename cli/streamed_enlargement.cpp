@@ -100,8 +100,26 @@ class TopDownRowsSink : public BandSink {
   }
   void Commit() override { writer_.Commit(); }
 
+ protected:
+  RowWriter& Writer() { return writer_; }
+
  private:
   RowWriter writer_;
+};
+
+// A JPEG file compresses each band's rows on all cores, straight from the band.
+class JpegSink : public TopDownRowsSink<JpegRowWriter> {
+ public:
+  using TopDownRowsSink::TopDownRowsSink;
+  void Write(const DestinationPlane& rows, std::size_t) override {
+    row_pointers_.resize(rows.height);
+    for (std::size_t r = 0; r < rows.height; ++r)
+      row_pointers_[r] = rows.Row(r);
+    Writer().WriteRows(row_pointers_.data(), rows.height);
+  }
+
+ private:
+  std::vector<const std::uint32_t*> row_pointers_;
 };
 
 std::unique_ptr<BandSink> SinkFor(PictureFileKind kind, const ExpandRequest& request, int width,
@@ -110,8 +128,8 @@ std::unique_ptr<BandSink> SinkFor(PictureFileKind kind, const ExpandRequest& req
   if (kind == PictureFileKind::Png)
     return std::make_unique<TopDownRowsSink<PngRowWriter>>(path, width, height);
   if (kind == PictureFileKind::Jpeg)
-    return std::make_unique<TopDownRowsSink<JpegRowWriter>>(
-        path, width, height, request.store.quality.value_or(kDefaultJpegQuality));
+    return std::make_unique<JpegSink>(path, width, height,
+                                      request.store.quality.value_or(kDefaultJpegQuality));
   return std::make_unique<BmpSink>(path, width, height);
 }
 
@@ -198,7 +216,10 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   BandPipeline pipeline(
       std::move(buffers),
       {.writers = sink->WritesAnyOrder() ? writers : 1,
-       .part_rows = kWritePartBytes / (static_cast<std::size_t>(width) * 4),
+       // A JPEG band goes whole, so that its pieces keep every core busy.
+       .part_rows = output_kind == PictureFileKind::Jpeg
+                        ? band_rows
+                        : kWritePartBytes / (static_cast<std::size_t>(width) * 4),
        .bottom_part_first = sink->BottomBandFirst(),
        // A PNG file's compression runs on workers of its own, which a pause would not stop.
        .quiet_while_timed = output_kind != PictureFileKind::Png},
@@ -218,10 +239,11 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
       ExpansionBandBuffer& buffer = pipeline.Acquire();
       const DestinationPlane destination = buffer.Rows(rows.end - rows.first);
       {
-        // The pass threads wake before the stopwatch starts, as for a whole picture, and the
-        // writers pause while the band is timed.
-        const PassThreadsReady ready(band_threads);
+        // The writers pause while the band is timed, and then the pass threads, which a JPEG
+        // file's compression may have held until then, wake before the stopwatch starts, as
+        // for a whole picture.
         const BandPipeline::Quiet quiet(pipeline);
+        const PassThreadsReady ready(band_threads);
         timer.Start();
         ExpandBandRows(static_cast<unsigned>(factor), destination, band_source, band,
                        source_height);
