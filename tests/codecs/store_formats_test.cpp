@@ -125,13 +125,15 @@ TEST(StorePictureFile, ABareNameThatIsADeviceIsWrittenAsItIs) {
 
 struct ProgressCase {
   const char* name;
-  std::size_t least_reports;  // PNG compresses on other threads: its start and end only
+  // PNG compresses on other threads: its start and end only; JPEG compresses batches of rows
+  // on all cores, a small picture in one.
+  std::size_t least_reports;
 };
 
 TEST(StorePictureFile, TellsItsProgressInOrderUpToTheEndAndWritesTheSameBytes) {
   const ProgressCase cases[] = {
       {"out.bmp", 3},
-      {"out.jpg", 6},
+      {"out.jpg", 2},
       {"out.webp", 3},
       {"out.png", 2},
   };
