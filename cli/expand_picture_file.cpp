@@ -102,14 +102,16 @@ void CheckOutputIsNotInput(const ExpandRequest& request) {
     throw BatchToolError(output + " is the input " + request.input + ": it would be replaced");
 }
 
-void StoreResult(const TBitmap& result, const ExpandRequest& request) {
+void StoreResult(const TBitmap& result, const ExpandRequest& request,
+                 const WorkProgress& progress) {
   if (request.output == kStandardStream)
-    StorePictureFile(result, "/dev/stdout", request.format, request.store);
+    StorePictureFile(result, "/dev/stdout", request.format, request.store, progress);
   else
-    StorePictureFile(result, request.output, request.store);
+    StorePictureFile(result, request.output, request.store, progress);
 }
 
-std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
+std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch,
+                              const WorkProgress& store_progress) {
   CheckOutputIsNotInput(request);
   if (StreamsTo(request)) {
     StreamedEnlargement streamed = StreamPictureFile(request, stopwatch);
@@ -117,6 +119,6 @@ std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stop
     return streamed.time_text;
   }
   const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
-  StoreResult(enlargement.result, request);
+  StoreResult(enlargement.result, request, store_progress);
   return enlargement.time_text;
 }

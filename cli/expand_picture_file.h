@@ -8,6 +8,7 @@
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
+#include "platform/core/work_progress.h"
 
 class Tqox7Timer;
 
@@ -63,13 +64,17 @@ PictureFileKind OutputKind(const ExpandRequest& request);
 // through any name, symbolic link or hard link.
 void CheckOutputIsNotInput(const ExpandRequest& request);
 
-// Stores the result as request.output says: standard output for "-".
-void StoreResult(const TBitmap& result, const ExpandRequest& request);
+// Stores the result as request.output says: standard output for "-"; tells `progress` how far
+// the store has come.
+void StoreResult(const TBitmap& result, const ExpandRequest& request,
+                 const WorkProgress& progress = {});
 
 // Reads request.input ("-": standard input, by its first bytes) as the window's load does, enlarges
 // it by request.factor timed as "GO" times it (request.repeat times when asked), writes
 // request.output as the window's store does and returns the time text: the stopwatch's elapsed
 // text, or with a repeat the best and the median time separated by a space. Any error is an
 // exception with the user's message; OUTPUT is then left as it was. A BMP, PNG or JPEG file is
-// written band by band (StreamPictureFile), with a few bands of the result held at a time.
-std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);
+// written band by band (StreamPictureFile), with a few bands of the result held at a time;
+// another (WebP, standard output) from the whole result, telling `store_progress` how far.
+std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch,
+                              const WorkProgress& store_progress = {});

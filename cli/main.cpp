@@ -16,6 +16,7 @@
 #include "cli/error_text.h"
 #include "cli/expand_many_files.h"
 #include "cli/expand_picture_file.h"
+#include "cli/progress_line.h"
 #include "cli/same_file.h"
 #include "cli/standard_output.h"
 #include "engine/fpu_mode.h"
@@ -59,11 +60,14 @@ int Run(const CommandLine& line) {
       const bool time_to_error = PictureGoesToStandardOutput(line.request.output);
       BatchStopwatch stopwatch;
       std::string time_text;
+      StoreProgressLine storing(stderr, isatty(STDERR_FILENO) == 1);
       try {
-        time_text = ExpandPictureFile(line.request, stopwatch);
+        time_text = ExpandPictureFile(line.request, stopwatch, storing.Report());
       } catch (...) {
+        storing.Remove();
         return ReportError(ErrorText(std::current_exception()));
       }
+      storing.Remove();
       if (time_to_error) {
         std::fprintf(stderr, "%s\n", time_text.c_str());
         return kDone;

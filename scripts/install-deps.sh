@@ -12,8 +12,9 @@
 #           strace for the single-start test, dpkg-dev for the package's dependencies,
 #           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
 #           tests read
-#   dev     also the benchmarks' library, the peers bench/peers.sh times (libvips, ImageMagick)
-#           with GNU time, OpenCV's Python module for bench/python_module_bench.py, and what
+#   dev     also the benchmarks' library, the peers bench/peers.sh times (libvips, ImageMagick,
+#           OpenCV, djpeg) with GNU time, OpenCV's Python module for
+#           bench/python_module_bench.py, cwebp for the WebP figures, and what
 #           scripts/screenshot.sh runs
 set -euo pipefail
 
@@ -31,7 +32,7 @@ test_packages=(
   locales
 )
 dev_packages=(
-  libbenchmark-dev libvips-tools time python3-opencv
+  libbenchmark-dev libvips-tools time python3-opencv libjpeg-turbo-progs webp
   xvfb xauth imagemagick xdotool openbox
 )
 with_tests=false

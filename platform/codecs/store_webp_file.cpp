@@ -15,6 +15,27 @@ namespace {
 constexpr std::size_t kLosslessEncoderCopies = 6;
 constexpr std::size_t kLossyEncoderCopies = 2;
 
+// libwebp's effort: its method (0 to 6) and, for a lossless file, its quality (0 to 100), which
+// there says how hard it looks for a smaller file. Its time grows with the pixels times the
+// effort; at its defaults (method 4, lossless quality 75) a 2000 × 2000 picture took 3.4 s
+// lossy and 15 s lossless on 8 cores, at method 0 1.4 s and 2.1 s (0.9 s at quality 0), for
+// files a few per cent larger. So pictures up to 2 megapixels keep the defaults, up to 16 use
+// less effort and larger ones the least, which keeps the largest WebP picture within a minute.
+struct Effort {
+  int method;
+  float lossless_quality;
+};
+
+Effort EffortFor(std::size_t pixels, bool lossless) {
+  constexpr std::size_t kDefaultEffortPixels = std::size_t{1} << 21;
+  constexpr std::size_t kLessEffortPixels = std::size_t{1} << 24;
+  if (pixels <= kDefaultEffortPixels)
+    return {4, 75};
+  if (pixels <= kLessEffortPixels)
+    return {lossless ? 0 : 2, 75};
+  return {0, 0};
+}
+
 struct Output {
   ReplacingFile* file;
   std::exception_ptr write_error;
@@ -62,11 +83,19 @@ void StoreWebPFile(const TBitmap& bitmap, const std::string& path, std::optional
   WebPConfig config;
   if (!WebPConfigInit(&config))
     throw EWebP("WebP error: the library does not match its header");
+  const Effort effort = EffortFor(
+      static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height()),
+      !quality);
+  config.method = effort.method;
   if (quality) {
     config.quality = static_cast<float>(*quality);
   } else {
     config.lossless = 1;
+    config.quality = effort.lossless_quality;
   }
+  // The threads libwebp has for a picture: its analysis and filtering beside the coding, and
+  // lossless candidates side by side; they do not change the file.
+  config.thread_level = 1;
   PictureCopy copy;
   WebPPicture& picture = copy.picture;
   picture.use_argb = 1;

@@ -105,6 +105,22 @@ TEST_F(ProgressTest, ALongStoreShowsItsProgressAndHoldsBackOtherCommands) {
   EXPECT_FALSE(ImageLoaded);
 }
 
+// A WebP file is encoded whole by libwebp, whose own reports of how far it has come are shown.
+TEST_F(ProgressTest, AWebPStoreShowsHowFarTheEncoderHasCome) {
+  UseSlowClock();
+  const std::string before = Form1->msglabel->Caption();
+  AnswerDialogs({folder.File("out.webp")});
+  Form1->BitBtn2Click(Form1->BitBtn2);
+  int shown = 0;
+  for (const std::string& caption : status.captions)
+    if (caption != before && caption.rfind("storing: ", 0) == 0)
+      ++shown;
+  EXPECT_GE(shown, 3);
+  EXPECT_EQ(status.captions.back(), "storing: 100 %");
+  EXPECT_EQ(Form1->msglabel->Caption(), "saved: out.webp");
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ProgressTest, ShortWorkShowsNothing) {
   ProgressLine::SetClock([this] { return now; });  // no time passes
   AnswerDialogs({folder.File("out.bmp")});
