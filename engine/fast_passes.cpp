@@ -195,11 +195,6 @@ std::size_t PairInMemoryOrder(const Plane& plane, std::size_t pairs, std::size_t
   return plane.step <= 0 ? i : pairs - 1 - i;
 }
 
-// Destinations of this size or less stay in the caches: streaming stores would only send them
-// away, and the fence that ends streaming costs more than such a picture's arithmetic. Their
-// rows are written in place with plain stores.
-constexpr std::size_t kCachedBytes = std::size_t{256} << 10;
-
 // Below this much destination per thread, waking another thread costs more than it saves.
 constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
 

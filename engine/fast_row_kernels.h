@@ -68,5 +68,9 @@ void FastExpandBand2xWith(const ExpansionBand& band, const FastRowKernels& kerne
                           const PassOptions& options);
 void FastExpandBand3xWith(const ExpansionBand& band, const FastRowKernels& kernels,
                           const PassOptions& options);
+// Destinations of this size or less stay in the caches: streaming stores would only send them
+// away, and the fence that ends streaming costs more than such a picture's arithmetic. Their
+// rows are written in place with plain stores.
+inline constexpr std::size_t kCachedBytes = std::size_t{256} << 10;
 // The options of the public passes for a destination of `bytes` bytes.
 PassOptions PublicPassOptions(std::size_t bytes);

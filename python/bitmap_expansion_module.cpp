@@ -52,12 +52,16 @@ py::array_t<std::uint8_t> ArrayOf(const be::Picture& picture) {
 
 py::array_t<std::uint8_t> Expand(const py::array& array, int factor) {
   const be::ChannelBytes channels = ChannelsOf(array);
-  be::Picture result;
+  // Sized only for a factor the library takes; any other gets its error below.
+  const py::ssize_t scale = factor == 2 || factor == 3 ? factor : 0;
+  py::array_t<std::uint8_t> result(
+      {scale * array.shape(0), scale * array.shape(1), py::ssize_t{3}});
+  std::uint8_t* bytes = result.mutable_data();
   {
     const py::gil_scoped_release unlocked;
-    result = be::Expand(factor, be::PictureOfChannels(channels).View());
+    be::ExpandChannels(factor, channels, bytes);
   }
-  return ArrayOf(result);
+  return result;
 }
 
 py::array_t<std::uint8_t> Load(const std::string& path) {

@@ -11,5 +11,7 @@ cmake --install "$build_dir" --prefix "$prefix" > /dev/null || exit 1
 module=$(ls "$prefix/$python_dir"/bitmap_expansion*.so 2> /dev/null)
 [ -n "$module" ] || { echo "FAIL: no module in $prefix/$python_dir"; exit 1; }
 cd "$(dirname "$0")"
-env -u LD_LIBRARY_PATH PYTHONPATH="$prefix/$python_dir" BITMAP_EXPAND="$prefix/bin/bitmap-expand" \
+# On one thread the larger arrays are enlarged in several bands; the package's test runs them
+# on all.
+env -u LD_LIBRARY_PATH OMP_NUM_THREADS=1 PYTHONPATH="$prefix/$python_dir" BITMAP_EXPAND="$prefix/bin/bitmap-expand" \
   /usr/bin/python3 -m unittest -v module_test 2>&1

@@ -85,6 +85,8 @@ class ModuleAgainstBatchTool(unittest.TestCase):
             "channels reversed": base[:9, :7, ::-1],
             "column-major": np.asfortranarray(base[:12, :19]),
             "rows of a wider array": self.pixels(6, 9, 4)[:, :, :3],
+            # Enlarged in several bands on one thread (a few megabytes each).
+            "tall": self.pixels(701, 257, 3),
         }
         for factor in (2, 3):
             for name, view in views.items():

@@ -100,5 +100,9 @@ struct ChannelBytes {
 Picture PictureOfChannels(const ChannelBytes& channels);
 // The picture's red, green and blue, row after row with no gap: 3 × width × height bytes.
 void ChannelsOfPicture(ConstPixels picture, std::uint8_t* red_green_blue);
+// Enlarges `source` straight into `red_green_blue`, 3 × factor × width bytes a row, factor ×
+// height rows, no gap: the bytes ChannelsOfPicture gives of Expand(factor,
+// PictureOfChannels(source)), made band by band, without the enlargement's words in memory.
+void ExpandChannels(int factor, const ChannelBytes& source, std::uint8_t* red_green_blue);
 
 }  // namespace bitmap_expansion
