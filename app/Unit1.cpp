@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <utility>
 
 #include "app/Unit1_form.h"
+#include "app/folder_pictures.h"
 #include "app/prepared_result.h"
 #include "app/zoomed_view.h"
 #include "engine/enlarge_step.h"
@@ -15,6 +18,7 @@
 #include "platform/core/exception.h"
 #include "platform/runtime/file_name_parts.h"
 #include "platform/runtime/int_to_str.h"
+#include "platform/ui/application.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/component_classes.h"
@@ -31,6 +35,8 @@ namespace {
 // True while ResultBitmap is the enlargement of the picture loaded now: from a completed
 // "GO" to the next load, paste or source-side "clear".
 bool ResultOfLoadedSource = false;
+// As many recently loaded files as the load dialog offers.
+constexpr std::size_t kRecentFiles = 10;
 
 // The memory of the next result, made while the user looks at the loaded picture.
 PreparedResult& NextResultMemory() {
@@ -108,6 +114,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   PublishMethod("PaintBox1Zoom", &TForm1::PaintBox1Zoom);
   PublishMethod("FormLinkViews", &TForm1::FormLinkViews);
   PublishMethod("FormPaste", &TForm1::FormPaste);
+  PublishMethod("FormNextPicture", &TForm1::FormNextPicture);
+  PublishMethod("FormPreviousPicture", &TForm1::FormPreviousPicture);
 
   LoadFromDescription(Form1Description());
 }
@@ -168,6 +176,7 @@ void TForm1::FormDestroy(TObject*) {
   delete ResultBitmap;
   ResultBitmap = nullptr;
   ResultComplete = false;
+  ResultOfLoadedSource = false;
 }
 
 void CreateSourceBitmap() {
@@ -215,7 +224,56 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
   if (!ImageLoaded)
     throw EFOpenError("Cannot open file \"" + FileName + "\". The window reads " +
                       kPictureFileNames + " files");
+  ShowLoadedFile(FileName);
+}
+
+void TForm1::ShowLoadedFile(const std::string& FileName) {
+  LoadedFileName = FileName;
+  // The load dialog opens where the last load was, and offers the recent ones.
+  OpenDialog1->FileName = FileName;
+  auto& recent = OpenDialog1->RecentFiles;
+  recent.erase(std::remove(recent.begin(), recent.end(), FileName), recent.end());
+  recent.insert(recent.begin(), FileName);
+  if (recent.size() > kRecentFiles)
+    recent.resize(kRecentFiles);
   ShowLoadedSource(ExtractFileName(FileName));
+}
+
+void TForm1::FormNextPicture(TObject*) {
+  StepThroughFolder(true);
+}
+
+void TForm1::FormPreviousPicture(TObject*) {
+  StepThroughFolder(false);
+}
+
+void TForm1::StepThroughFolder(bool Forward) {
+  if (LoadedFileName.empty())
+    return;  // no file loaded, or the clipboard's picture: no folder to go through
+  const BusyCursor busy;
+  for (const std::string& name : PictureFilesBeside(LoadedFileName, Forward)) {
+    // Read aside, so that a file that cannot be read leaves the loaded picture as it is.
+    TBitmap picture;
+    {
+      ProgressLine progress(msglabel, "loading");
+      try {
+        LoadPictureFile(picture, name);
+      } catch (const Exception&) {
+        continue;  // passed over, as a viewer passes over what it cannot show
+      }
+      progress.Report(1.0);
+    }
+    if (!SourceBitmap)
+      CreateSourceBitmap();
+    *SourceBitmap = std::move(picture);
+    ImageLoaded = true;
+    ResultOfLoadedSource = false;
+    msglabel->SetCaption("");
+    ShowLoadedFile(name);
+    return;
+  }
+  msglabel->SetCaption(Forward ? "no next picture in the folder"
+                               : "no previous picture in the folder");
 }
 
 void TForm1::ShowLoadedSource(const std::string& Name) {
@@ -252,6 +310,7 @@ void TForm1::FormPaste(TObject*) {
   // kept.
   ImageLoaded = false;
   ResultOfLoadedSource = false;
+  LoadedFileName.clear();
   PastePictureFromClipboard(*SourceBitmap);
   ImageLoaded = true;
   ShowLoadedSource("clipboard");
@@ -264,15 +323,47 @@ void TForm1::BitBtn2Click(TObject*) {
     msglabel->SetCaption("no result to store");
     return;
   }
-  if (!SaveDialog1->Execute())
-    return;
+  SuggestStoredName();
+  // A name no store takes, or a form that cannot hold the result, is refused before
+  // anything is written; the dialog then opens again with that name.
+  for (;;) {
+    if (!SaveDialog1->Execute())
+      return;
+    try {
+      CheckStorableAs(StoredPictureFileKindOf(SaveDialog1->FileName), ResultBitmap->Width(),
+                      ResultBitmap->Height());
+      break;
+    } catch (const Exception&) {
+      Application->HandleException(std::current_exception());
+    }
+  }
   const BusyCursor busy;
+  const std::string stored = StoredFileName(SaveDialog1->FileName);
   {
     ProgressLine progress(msglabel, "storing");
     // The form the name says (a bare one gets ".bmp"); another extension writes nothing.
     StorePictureFile(*ResultBitmap, SaveDialog1->FileName, {}, progress.Reporter());
   }
-  msglabel->SetCaption("saved: " + ExtractFileName(StoredFileName(SaveDialog1->FileName)));
+  LastStoredFolder = ExtractFilePath(stored);
+  LastStoredExtension = ExtractFileExt(stored);
+  msglabel->SetCaption("saved: " + ExtractFileName(stored));
+}
+
+void TForm1::SuggestStoredName() {
+  const std::string source = LoadedFileName.empty() ? std::string("clipboard") : LoadedFileName;
+  const std::string name = ExtractFileName(source);
+  const std::string extension = ExtractFileExt(name);
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  std::string folder = LastStoredFolder;
+  if (folder.empty())
+    folder = ExtractFilePath(source);
+  std::string type = LastStoredExtension;
+  if (type.empty())
+    type = StoredPictureFileKindOf(name) != PictureFileKind::Unsupported && !extension.empty()
+               ? extension
+               : "." + SaveDialog1->DefaultExt;
+  SaveDialog1->FileName = folder + stem + "-x" + IntToStr(ResultFactor) + type;
+  SaveDialog1->FilterIndex = SaveDialog1->FilterIndexOf(SaveDialog1->FileName);
 }
 
 namespace {
@@ -323,6 +414,7 @@ void TForm1::BitBtn3Click(TObject*) {
   progress.Report(0.9);
   ResultComplete = true;
   ResultOfLoadedSource = true;
+  ResultFactor = k;
   ResetZoom(PaintBox2, Hscrollbar, Vscrollbar);
   // Each of these settings that moves a position runs VscrollbarChange at once.
   Hscrollbar->SetMax(ScrollRange(ResultBitmap->Width(), PaintBox2->Width()));

@@ -70,6 +70,11 @@ class TForm1 : public TForm {
   // source pixel as large as its enlarged cell.
   void FormLinkViews(TObject* Sender);
 
+  // Alt+Right and Alt+Left: the next or previous picture of the loaded file's folder in name
+  // order that can be read, loaded as "load" loads it; unreadable files are passed over.
+  void FormNextPicture(TObject* Sender);
+  void FormPreviousPicture(TObject* Sender);
+
   // "load" with `FileName` in place of the dialog's answer: for a dropped file and for the
   // file named on the command line.
   void LoadFile(const std::string& FileName);
@@ -78,8 +83,23 @@ class TForm1 : public TForm {
   // The steps of "load" once a file name is chosen: the reader by extension, then the
   // status line, the source view and the size texts.
   void LoadChosenFile(const std::string& FileName);
+  // The next readable picture after (`Forward`) or before the loaded file in its folder.
+  void StepThroughFolder(bool Forward);
+  // The store dialog's suggestion: the source's name with the factor, in the last folder and
+  // type stored this run, else the source's folder and format.
+  void SuggestStoredName();
   // The status line, the source view and the size texts for a picture read under `Name`.
   void ShowLoadedSource(const std::string& Name);
+  // The same for a picture read from `FileName`, which the load dialog then offers.
+  void ShowLoadedFile(const std::string& FileName);
+
+  // The file the loaded picture was read from; empty for the clipboard's picture.
+  std::string LoadedFileName;
+  // The factor of the last completed "GO".
+  int ResultFactor = 0;
+  // Where and in which form the last store of this window wrote (empty before any).
+  std::string LastStoredFolder;
+  std::string LastStoredExtension;
   // While the views are linked and the result is the loaded picture's: the other view
   // moves to the place of the picture that `Leader` shows.
   void FollowLink(TPaintBox* Leader);

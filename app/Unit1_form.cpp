@@ -38,6 +38,8 @@ const TFormDescription& Form1Description() {
           {"OnDropFiles", Handler("FormDropFiles")},
           {"OnCopy", Handler("FormCopy")},
           {"OnPaste", Handler("FormPaste")},
+          {"OnKey Alt+Right", Handler("FormNextPicture")},
+          {"OnKey Alt+Left", Handler("FormPreviousPicture")},
           {"CloseShortCut", std::string("Ctrl+Q")},
       },
       {
@@ -162,7 +164,8 @@ const TFormDescription& Form1Description() {
             {"ParentFont", false},
             {"TabOrder", 0},
             {"ShortCut", std::string("Ctrl+O")},
-            {"Hint", std::string("load a picture (Ctrl+O)")},
+            {"Hint", std::string("load a picture (Ctrl+O); the next or previous one in its "
+                                 "folder: Alt+Right, Alt+Left")},
             {"OnClick", Handler("BitBtn1Click")}}},
           {"TBitBtn",
            "BitBtn2",

@@ -10,3 +10,7 @@ std::string ExtractFileExt(const std::string& file_name);
 
 // `file_name` without its folder: everything after the last '/'.
 std::string ExtractFileName(const std::string& file_name);
+
+// The folder of `file_name`: everything up to its last '/', that '/' included; empty where
+// it has none.
+std::string ExtractFilePath(const std::string& file_name);

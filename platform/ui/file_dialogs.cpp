@@ -1,8 +1,13 @@
 #include "platform/ui/file_dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QStringList>
+#include <QUrl>
 
 #include "platform/runtime/file_name_parts.h"
 
@@ -62,6 +67,63 @@ bool TOpenDialog::Execute() {
   return true;
 }
 
+int TOpenDialog::FilterIndexOf(const std::string& file_name) const {
+  const QString extension = QString::fromStdString(ExtractFileExt(file_name));
+  if (extension.isEmpty())
+    return FilterIndex;
+  const QStringList parts = QString::fromStdString(Filter).split(QLatin1Char('|'));
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'))) {
+      if (pattern.trimmed().compare(QLatin1Char('*') + extension, Qt::CaseInsensitive) == 0)
+        return i / 2 + 1;
+    }
+  }
+  return FilterIndex;
+}
+
+namespace {
+
+// The recent files' folders among the dialog's places and in its history, and the files
+// themselves in a list of their own below its fields: choosing one selects it.
+void OfferRecentFiles(QFileDialog& dialog, const std::vector<std::string>& files) {
+  QStringList folders;
+  for (const std::string& file : files) {
+    const QString folder = QFileInfo(QString::fromStdString(file)).absolutePath();
+    if (!folders.contains(folder))
+      folders << folder;
+  }
+  dialog.setHistory(folders);
+  QList<QUrl> places = dialog.sidebarUrls();
+  for (const QString& folder : folders) {
+    const QUrl place = QUrl::fromLocalFile(folder);
+    if (!places.contains(place))
+      places << place;
+  }
+  dialog.setSidebarUrls(places);
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (!grid)
+    return;
+  auto* recent = new QComboBox(&dialog);
+  recent->setObjectName(QStringLiteral("recentFiles"));
+  for (const std::string& file : files) {
+    const QFileInfo info(QString::fromStdString(file));
+    recent->addItem(
+        info.fileName() + QStringLiteral("  (") + info.absolutePath() + QLatin1Char(')'),
+        info.absoluteFilePath());
+  }
+  recent->setCurrentIndex(-1);
+  QObject::connect(recent, &QComboBox::activated, &dialog, [&dialog, recent](int index) {
+    dialog.selectFile(recent->itemData(index).toString());
+  });
+  auto* label = new QLabel(QStringLiteral("Recent:"), &dialog);
+  label->setBuddy(recent);
+  const int row = grid->rowCount();
+  grid->addWidget(label, row, 0);
+  grid->addWidget(recent, row, 1, 1, grid->columnCount() - 1);
+}
+
+}  // namespace
+
 std::optional<std::string> TOpenDialog::AskUser() {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setNameFilter(QtNameFilters(Filter));
@@ -71,6 +133,11 @@ std::optional<std::string> TOpenDialog::AskUser() {
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+  }
+  if (!RecentFiles.empty()) {
+    // Qt's own dialog, whose layout takes the list of recent files.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    OfferRecentFiles(dialog, RecentFiles);
   }
   // No default suffix for Qt: Execute adds the one of the filter chosen.
   const QStringList filters = dialog.nameFilters();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/component.h"
 #include "platform/ui/described_component.h"
@@ -20,8 +21,16 @@ class TOpenDialog : public TComponent, public DescribedComponent {
   std::string DefaultExt;
   // The filter chosen, counted from 1: the one shown first, and the user's last choice.
   int FilterIndex = 1;
-  // The full path of the file chosen by the last Execute that returned true.
+  // The full path of the file chosen by the last Execute that returned true; set before
+  // Execute, the name the dialog opens with, in its folder.
   std::string FileName;
+  // Files to offer besides, most recent first: the dialog lists them, and their folders
+  // among its places and in its history.
+  std::vector<std::string> RecentFiles;
+
+  // The filter (counted from 1) whose patterns take `file_name`'s extension, in any case of
+  // letters; FilterIndex where none does.
+  int FilterIndexOf(const std::string& file_name) const;
 
   // The open dialog does not insist that the named file exists; the save dialog replaces
   // an existing file without asking.

@@ -217,8 +217,11 @@ TEST_F(LoadStoreTest, StoreWritesTheFormatOfTheChosenTypeOrOfTheTypedName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     std::filesystem::remove(folder.File(c.written));
-    Form1->SaveDialog1->FilterIndex = c.filter_index;
-    AnswerDialogs({folder.File(c.typed)});
+    // The user picks the type in the dialog, over the one it suggests.
+    TOpenDialog::SetAnswer([&](const TOpenDialog& dialog) -> std::optional<std::string> {
+      const_cast<TOpenDialog&>(dialog).FilterIndex = c.filter_index;
+      return folder.File(c.typed);
+    });
     Click(Form1->BitBtn2);
     EXPECT_EQ(Form1->msglabel->Caption(), std::string("saved: ") + c.written);
     EXPECT_EQ(ReadFileText(folder.File(c.written)).substr(0, c.signature.size()), c.signature);
@@ -234,10 +237,13 @@ TEST_F(LoadStoreTest, StoreUnderAnotherExtensionIsReportedAndWritesNothing) {
   ResultBitmap = new TBitmap;
   ResultComplete = true;
   FillWithPattern(*ResultBitmap, 2, 2);
-  AnswerDialogs({folder.File("out.gif")});
+  // Refused, the name comes back in the dialog, which is cancelled here.
+  AnswerDialogs({folder.File("out.gif"), std::nullopt});
   Click(Form1->BitBtn2);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(".bmp, .jpg, .jpeg, .jpe, .png or .webp"), std::string::npos);
+  EXPECT_EQ(dialogs_shown, 2);
+  EXPECT_EQ(Form1->SaveDialog1->FileName, folder.File("out.gif"));
   EXPECT_FALSE(std::filesystem::exists(folder.File("out.gif")));
   EXPECT_FALSE(std::filesystem::exists(folder.File("out.gif.bmp")));
 }

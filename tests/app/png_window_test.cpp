@@ -94,7 +94,7 @@ TEST_F(PngWindowTest, StoringUnderAPngNameWritesAPngOfTheResult) {
   Load(Png("source.png", 6, 5));
   Click(Form1->BitBtn3);  // "GO", two-fold
   ASSERT_NE(ResultBitmap, nullptr);
-  AnswerDialogs({folder.File("result.Png"), folder.File("result")});
+  AnswerDialogs({folder.File("result.Png"), folder.File("result.bmp")});
   Click(Form1->BitBtn2);
   EXPECT_EQ(Form1->msglabel->Caption(), "saved: result.Png");
   Click(Form1->BitBtn2);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -116,4 +117,28 @@ TEST_F(RealDialogsTest, CancellingTheRealOpenDialogLoadsNothing) {
   Click(Form1->BitBtn1);
   EXPECT_EQ(SourceBitmap, nullptr);
   EXPECT_FALSE(ImageLoaded);
+}
+
+TEST_F(RealDialogsTest, OpenDialogListsTheRecentFilesAndTheirFolders) {
+  const std::string first = folder.Bmp("first.bmp", 3, 2);
+  std::filesystem::create_directory(folder.File("other"));
+  const std::string second = folder.Bmp("other/second.bmp", 4, 2);
+  Form1->LoadFile(first);
+  Form1->LoadFile(second);
+  WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    auto* recent = dialog.findChild<QComboBox*>(QStringLiteral("recentFiles"));
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->count(), 2);
+    EXPECT_EQ(recent->itemData(0).toString().toStdString(), second);
+    EXPECT_EQ(recent->itemData(1).toString().toStdString(), first);
+    const QStringList history = dialog.history();
+    EXPECT_TRUE(history.contains(QString::fromStdString(folder.File("other"))));
+    EXPECT_TRUE(history.contains(QString::fromStdString(folder.path())));
+    // Choosing the older one selects it, and the dialog's own accept loads it.
+    recent->activated(1);
+    static_cast<QDialog&>(dialog).accept();
+  });
+  Click(Form1->BitBtn1);
+  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: first.bmp");
+  EXPECT_EQ(Form1->StaticText1->Caption(), "3");
 }
