@@ -41,7 +41,7 @@ for way in with-cmake with-pkg-config; do
   out=$scratch/$way/out
   mkdir -p "$out"
   "$scratch/$way/consumer" "$out" > "$out/lines.txt" 2>&1 || fail "$way: the program failed"
-  printf '%s\n' "version $version" "bands as whole: yes" "loaded as stored: yes" \
+  printf '%s\n' "version $version" "bands as whole: yes" "loaded as stored: yes" "channels as words: yes" \
     "Scan line index out of range." "the factor must be 2 or 3" \
     "Destination bitmap is not 2 times the width and height of the source." \
     "unsupported file type: $out/picture.gif (reads .bmp, .jpg, .jpeg, .jpe, .png or .webp)" \

@@ -1,6 +1,7 @@
 // Uses every part of the library's API the way another program would: a picture of its own
 // stored, enlarged from its own buffer (bottom-up) and band by band, read back, and errors.
-//   consumer FOLDER: writes FOLDER/source.bmp, x2.bmp, x3.bmp; prints what it checks.
+//   consumer FOLDER: writes FOLDER/source.bmp, x2.bmp, x3.bmp; prints what it checks, and
+//   ends with status 1 where a check fails.
 
 #include <bitmap_expansion/bitmap_expansion.h>
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
                    {tripled.words.data() + rows.first * tripled.width, tripled.width * 4,
                     tripled.width, int(rows.last - rows.first)});
   }
+  bool all_as_expected = tripled.words == whole;
   std::cout << "bands as whole: " << (tripled.words == whole ? "yes" : "no") << '\n';
   be::Store(tripled.View(), folder + "/x3.bmp");
 
@@ -57,7 +59,28 @@ int main(int argc, char** argv) {
   for (int row = 0; same && row < height; ++row)
     for (int column = 0; column < width; ++column)
       same = same && loaded.words[row * width + column] == source.row0[-row * width + column];
+  all_as_expected = all_as_expected && same;
   std::cout << "loaded as stored: " << (same ? "yes" : "no") << '\n';
+
+  // Bytes of red, green, blue and alpha, every other column of a wider buffer, enlarged
+  // straight into bytes, against the words' way; a tall picture goes in several bands.
+  const int tall_width = 300, tall_height = 700;
+  std::vector<std::uint8_t> rgba(tall_height * 2 * tall_width * 4);
+  for (auto& byte : rgba)
+    byte = static_cast<std::uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  const be::ChannelBytes channels{rgba.data(), tall_width, tall_height, 4, 2 * tall_width * 4,
+                                  8,           1};
+  bool channels_as_words = true;
+  for (int factor : {2, 3}) {
+    std::vector<std::uint8_t> direct(3 * factor * tall_width * factor * tall_height);
+    be::ExpandChannels(factor, channels, direct.data());
+    std::vector<std::uint8_t> through_words(direct.size());
+    be::ChannelsOfPicture(be::Expand(factor, be::PictureOfChannels(channels).View()).View(),
+                          through_words.data());
+    channels_as_words = channels_as_words && direct == through_words;
+  }
+  all_as_expected = all_as_expected && channels_as_words;
+  std::cout << "channels as words: " << (channels_as_words ? "yes" : "no") << '\n';
 
   const auto error_of = [](auto&& call) {
     try {
@@ -71,5 +94,5 @@ int main(int argc, char** argv) {
   std::cout << error_of([&] { be::Expand(4, source); }) << '\n';
   std::cout << error_of([&] { be::Expand(2, source, tripled.View()); }) << '\n';
   std::cout << error_of([&] { be::Load(folder + "/picture.gif"); }) << '\n';
-  return 0;
+  return all_as_expected ? 0 : 1;
 }
