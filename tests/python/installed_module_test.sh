@@ -10,6 +10,9 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build_dir" --prefix "$prefix" > /dev/null || exit 1
 module=$(ls "$prefix/$python_dir"/bitmap_expansion*.so 2> /dev/null)
 [ -n "$module" ] || { echo "FAIL: no module in $prefix/$python_dir"; exit 1; }
+# The folder under the default prefix is one the system's python3 searches by itself.
+/usr/bin/python3 -c 'import sys; sys.exit("/usr/local/" + sys.argv[1] not in sys.path)' \
+  "$python_dir" || { echo "FAIL: /usr/local/$python_dir is not on python3's path"; exit 1; }
 cd "$(dirname "$0")"
 # On one thread the larger arrays are enlarged in several bands; the package's test runs them
 # on all.
