@@ -154,10 +154,14 @@ TEST_P(PiecesAgainstOnePass, DecodersGiveTheOnePassPixels) {
   EXPECT_EQ(markers[0xC0], 1u) << "one baseline frame";
   EXPECT_EQ(markers[0xDA], 1u) << "one scan";
   EXPECT_EQ(markers[0xDD], 1u) << "a restart interval";
-  std::size_t restarts = 0;
-  for (int code = 0xD0; code <= 0xD7; ++code)
-    restarts += markers[static_cast<std::size_t>(code)];
-  EXPECT_EQ(restarts, static_cast<std::size_t>((shape.height + 15) / 16 - 1));
+  // RST0 to RST7 over and over, one after every block row but the last.
+  std::vector<int> restarts;
+  for (std::size_t at = 0; at + 1 < file.size(); ++at)
+    if (file[at] == 0xFF && file[at + 1] >= 0xD0 && file[at + 1] <= 0xD7)
+      restarts.push_back(file[at + 1] - 0xD0);
+  ASSERT_EQ(restarts.size(), static_cast<std::size_t>((shape.height + 15) / 16 - 1));
+  for (std::size_t i = 0; i < restarts.size(); ++i)
+    ASSERT_EQ(restarts[i], static_cast<int>(i % 8)) << "restart marker " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
