@@ -523,15 +523,39 @@ void TForm1::PaintBox1Zoom(TObject*) {
 }
 
 void TForm1::FormLinkViews(TObject*) {
+  // The caption says the state as well as the button's look.
+  linkbutton->SetCaption(linkbutton->Down() ? "linked" : "link");
   // Linked now: the source view moves to the result view's place.
   FollowLink(PaintBox2);
   ShowViewTexts();
 }
 
+namespace {
+
+// The picture's point at the centre of `view`.
+PicturePoint ViewCentre(TPaintBox* view, const TBitmap& picture, TScrollBar* across,
+                        TScrollBar* down) {
+  return PictureAt(view, picture, across, down, TPoint{view->Width() / 2, view->Height() / 2});
+}
+
+}  // namespace
+
 void TForm1::FollowLink(TPaintBox* Leader) {
   const int k = LinkedFactor();
   if (k == 0)
     return;
+  PlaceFollower(Leader, k);
+  // Where the follower cannot go as far (its range ends, or it centres a picture smaller
+  // than itself), the leader comes back to the follower's place.
+  const PicturePoint source = ViewCentre(PaintBox1, *SourceBitmap, nullptr, nullptr);
+  const PicturePoint result = ViewCentre(PaintBox2, *ResultBitmap, Hscrollbar, Vscrollbar);
+  const double apart =
+      std::max(std::abs(result.X / k - source.X), std::abs(result.Y / k - source.Y));
+  if (apart * PaintBox1->Zoom() > 0.5)
+    PlaceFollower(Leader == PaintBox2 ? PaintBox1 : PaintBox2, k);
+}
+
+void TForm1::PlaceFollower(TPaintBox* Leader, int k) {
   const bool from_result = Leader == PaintBox2;
   TPaintBox* follower = from_result ? PaintBox1 : PaintBox2;
   const TBitmap& leader_picture = from_result ? *ResultBitmap : *SourceBitmap;
@@ -544,8 +568,7 @@ void TForm1::FollowLink(TPaintBox* Leader) {
   const double scale = from_result ? 1.0 / k : k;
   const double zoom = Leader->Zoom() / scale;
   // The centres of the two views on the same point of the picture.
-  const PicturePoint centre = PictureAt(Leader, leader_picture, leader_across, leader_down,
-                                        TPoint{Leader->Width() / 2, Leader->Height() / 2});
+  const PicturePoint centre = ViewCentre(Leader, leader_picture, leader_across, leader_down);
   follower->SetCentresPicture(Leader->CentresPicture());
   ShowZoomed(follower, follower_picture, follower_across, follower_down, zoom,
              {centre.X * scale - (follower->Width() / 2) / zoom,

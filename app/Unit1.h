@@ -103,6 +103,8 @@ class TForm1 : public TForm {
   // While the views are linked and the result is the loaded picture's: the other view
   // moves to the place of the picture that `Leader` shows.
   void FollowLink(TPaintBox* Leader);
+  // The other view of the link, at `Leader`'s place, its zoom k times or 1/k times Leader's.
+  void PlaceFollower(TPaintBox* Leader, int k);
   // The size and zoom texts beside the views, for what they show now.
   void ShowViewTexts();
   // A "GO" that stopped left no result: the result view is empty, its bars at 0.

@@ -10,8 +10,9 @@
 #           rsync for its runs over ssh), util-linux's unshare and mount for
 #           the stores without /proc, ImageMagick, djpeg and dwebp to decode stored files,
 #           strace for the single-start test, dpkg-dev for the package's dependencies,
-#           clang and its OpenMP runtime for the fuzzers and the locale the number formatting
-#           tests read
+#           clang and its OpenMP runtime for the fuzzers, the locale the number formatting
+#           tests read, and a virtual X screen (Xvfb) with Openbox and xdotool for the
+#           window's journey test
 #   dev     also the benchmarks' library, the peers bench/peers.sh times (libvips, ImageMagick,
 #           OpenCV, djpeg) with GNU time, OpenCV's Python module for
 #           bench/python_module_bench.py, cwebp for the WebP figures, and what
@@ -30,6 +31,7 @@ test_packages=(
   webp libjpeg-turbo-progs dpkg-dev
   clang libclang-rt-14-dev libomp-dev
   locales
+  xvfb xauth xdotool openbox
 )
 dev_packages=(
   libbenchmark-dev libvips-tools time python3-opencv libjpeg-turbo-progs webp

@@ -30,10 +30,21 @@ class ScrollBarWidget : public QScrollBar {
   }
 };
 
+// The style's own thumb is a lighter shade of its trough, hard to find on a light window: a
+// dark thumb with an outline on a light trough shows where the view is at a glance. Sizes in
+// device-independent pixels, so that a scale factor keeps the look.
+constexpr const char* kVisibleThumb =
+    "QScrollBar { background: #e4e4e4; border: 1px solid #a0a0a0; }"
+    "QScrollBar::handle { background: #808080; border: 1px solid #505050; border-radius: 2px;"
+    " min-width: 24px; min-height: 24px; }"
+    "QScrollBar::handle:hover { background: #6c6c6c; }"
+    "QScrollBar::handle:pressed { background: #585858; }";
+
 }  // namespace
 
 TScrollBar::TScrollBar(TComponent* owner) : TControl(owner, new ScrollBarWidget, true) {
   bar_ = static_cast<QScrollBar*>(Widget());
+  bar_->setStyleSheet(QString::fromLatin1(kVisibleThumb));
   ShowState();
   QObject::connect(bar_, &QScrollBar::valueChanged, [this](int value) { UserMoved(value); });
 }

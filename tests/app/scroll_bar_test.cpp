@@ -1,6 +1,7 @@
 // The scroll bar's change notification: raised at once whenever the position really
 // changes, by the program or by the user, and never otherwise.
 
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 
@@ -64,4 +65,28 @@ TEST_F(ScrollBarTest, AnErrorInTheHandlerReachesTheProgramsSetter) {
   // A user's move is shown by the error handler instead.
   static_cast<QScrollBar*>(bar->Widget())->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(errors, (std::vector<std::string>{"Scan line index out of range."}));
+}
+
+// The thumb is seen at a glance: much darker than its trough, at any scale factor (the test
+// also runs at a scale factor of 2).
+TEST_F(ScrollBarTest, TheThumbStandsOutFromItsTrough) {
+  for (TScrollBar* shown : {Form1->Hscrollbar, Form1->Vscrollbar}) {
+    shown->SetMax(1000);
+    shown->SetLargeChange(200);
+    shown->SetPosition(0);
+    QWidget* widget = shown->Widget();
+    widget->repaint();
+    const QImage image = widget->grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    const bool across = shown->Kind() == sbHorizontal;
+    const int length = across ? widget->width() : widget->height();
+    // Along the middle of the bar: just past the start's arrow lies the thumb, near the end
+    // only the trough.
+    const auto grey_at = [&](int along) {
+      const int middle = (across ? widget->height() : widget->width()) / 2;
+      const QPoint at = across ? QPoint(along, middle) : QPoint(middle, along);
+      return qGray(image.pixel(static_cast<int>(at.x() * ratio), static_cast<int>(at.y() * ratio)));
+    };
+    EXPECT_GE(grey_at(length - 60) - grey_at(50), 80) << "ratio " << ratio;
+  }
 }

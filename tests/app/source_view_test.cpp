@@ -211,6 +211,21 @@ TEST_F(LinkedViewsTest, EitherViewMovesTheOtherUntilCtrlLIsPressedAgain) {
        }},
       {"zooming the source out", [] { Wheel(-240, Qt::ControlModifier); }},
       {"Ctrl+0", [] { QTest::keyClick(Form1->Widget(), Qt::Key_0, Qt::ControlModifier); }},
+      // The fitted result cannot move: the source comes back to its place.
+      {"zooming the source in by a corner",
+       [] {
+         QWidget* view = Form1->PaintBox1->Widget();
+         const QPointF corner(20, 20);
+         QWheelEvent event(corner, view->mapToGlobal(corner), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(view, &event);
+       }},
+      {"a drag of the source past what the result shows",
+       [] {
+         Mouse(QEvent::MouseButtonPress, {100, 100});
+         Mouse(QEvent::MouseMove, {390, 390});
+         Mouse(QEvent::MouseButtonRelease, {390, 390});
+       }},
       {"Ctrl+1", [] { QTest::keyClick(Form1->Widget(), Qt::Key_1, Qt::ControlModifier); }},
       {"a new GO", [] { Click(Form1->BitBtn3); }},
   };
