@@ -21,12 +21,12 @@ namespace {
 // More is no use for the passes, and keeps a mistyped OMP_NUM_THREADS from costing much.
 constexpr unsigned kMostThreads = 256;
 
-// How long PassThreadsReady waits for the workers to spin: on a quiet machine they all do
-// within about 100 µs. On a busy one the pass starts without the others, which join it late
-// or not at all; waiting longer would only spend the caller's and the early workers' share
-// of their processors on spinning, so that the system takes the processors from them within
-// the pass instead.
-constexpr std::chrono::microseconds kLongestReadyWait{500};
+// How long PassThreadsReady waits for the workers to spin: on a quiet machine eight of them do
+// within about 80 µs. On a busy one the pass starts without the others, which join it late or
+// not at all; waiting longer would only spend the caller's and the early workers' share of
+// their processors on spinning, so that the system takes the processors from them within the
+// pass instead.
+constexpr std::chrono::microseconds kLongestReadyWait{200};
 
 // Spins of a caller waiting for the last worker before it sleeps until that one is done.
 constexpr int kSpinsBeforeSleep = 1 << 12;
