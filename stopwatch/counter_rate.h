@@ -1,8 +1,9 @@
 #pragma once
 // The time-stamp counter's rate without the half-second calibration, for programs that live
-// too short for it (the batch tool): as the hypervisor or the processor states it, or else
-// measured against the kernel's raw clock over a few milliseconds. Each source gives ticks
-// per microsecond, or nothing where it has no figure (or a figure no counter runs at).
+// too short for it (the batch tool, the library): as the hypervisor or the processor states
+// it, or else measured against the kernel's raw clock over a few milliseconds. Each source
+// gives ticks per microsecond, or nothing where it has no figure (or a figure no counter runs
+// at).
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // The stopwatch of programs that live too short for the half-second calibration (the batch
-// tool): at the counter's rate as the machine gives it, calibrated as the window's is only
-// where no source offers a rate.
+// tool, the library): at the counter's rate as the machine gives it, calibrated as the
+// window's is only where no source offers a rate.
 
 #include <memory>
 #include <vector>
