@@ -39,12 +39,15 @@ constexpr const char* kVisibleThumb =
     " min-width: 24px; min-height: 24px; }"
     "QScrollBar::handle:hover { background: #6c6c6c; }"
     "QScrollBar::handle:pressed { background: #585858; }";
+// With nothing to move over, no thumb: a bar filled by its thumb would look like one to drag.
+constexpr const char* kNoThumb =
+    "QScrollBar { background: #e4e4e4; border: 1px solid #a0a0a0; }"
+    "QScrollBar::handle { background: #e4e4e4; border: none; }";
 
 }  // namespace
 
 TScrollBar::TScrollBar(TComponent* owner) : TControl(owner, new ScrollBarWidget, true) {
   bar_ = static_cast<QScrollBar*>(Widget());
-  bar_->setStyleSheet(QString::fromLatin1(kVisibleThumb));
   ShowState();
   QObject::connect(bar_, &QScrollBar::valueChanged, [this](int value) { UserMoved(value); });
 }
@@ -98,6 +101,12 @@ void TScrollBar::ShowState() {
   // The program's own settings reach the handler directly, not through Qt's signal.
   const QSignalBlocker quiet(bar_);
   bar_->setRange(min_, max_);
+  const bool thumb = max_ > min_;
+  if (!styled_ || thumb != shows_thumb_) {
+    bar_->setStyleSheet(QString::fromLatin1(thumb ? kVisibleThumb : kNoThumb));
+    styled_ = true;
+    shows_thumb_ = thumb;
+  }
   bar_->setValue(position_);
   bar_->setSingleStep(small_change_);
   bar_->setPageStep(large_change_);

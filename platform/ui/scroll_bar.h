@@ -56,4 +56,6 @@ class TScrollBar : public TControl {
   int page_size_ = 0;
   int small_change_ = 1;
   int large_change_ = 1;
+  bool styled_ = false;
+  bool shows_thumb_ = false;
 };

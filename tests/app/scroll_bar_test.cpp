@@ -90,3 +90,17 @@ TEST_F(ScrollBarTest, TheThumbStandsOutFromItsTrough) {
     EXPECT_GE(grey_at(length - 60) - grey_at(50), 80) << "ratio " << ratio;
   }
 }
+
+TEST_F(ScrollBarTest, WithNothingToMoveOverItShowsNoThumb) {
+  bar->SetMax(0);
+  QWidget* widget = bar->Widget();
+  widget->repaint();
+  const QImage image = widget->grab().toImage();
+  const double ratio = image.devicePixelRatio();
+  const int middle = widget->height() / 2;
+  const auto grey_at = [&](int x) {
+    return qGray(image.pixel(static_cast<int>(x * ratio), static_cast<int>(middle * ratio)));
+  };
+  EXPECT_LE(std::abs(grey_at(widget->width() / 2) - grey_at(widget->width() - 60)), 10);
+  EXPECT_GE(grey_at(widget->width() / 2), 200);
+}
