@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 // 4 GiB, one gigapixel. A desktop of 8 GiB holds it beside its own work without swapping,
 // and it is about the largest picture a stored BMP file can hold (its sizes are 32-bit);
@@ -42,6 +43,9 @@ struct LoadLimits {
   // The caller's own refusal of a width × height picture (one whose result could not be
   // stored), run before the budget.
   std::function<void(std::size_t width, std::size_t height)> check_size;
+  // Told, once the picture is complete, that its reader had to make up part of it (a JPEG
+  // whose missing or damaged data libjpeg completed with a warning), in a few words.
+  std::function<void(const std::string& warning)> warn;
 };
 
 // What a reader calls once a header gives the picture's size, before it allocates anything:

@@ -59,6 +59,7 @@ TBitmap DecodeBmp(ByteSource& file, TRowOrder order, const LoadLimits& limits) {
   const BmpLayout layout = ParseBmpLayout(file);
   CheckHeaderSize(limits, static_cast<std::size_t>(layout.width),
                   static_cast<std::size_t>(layout.height));
+  CheckBmpRowsPresent(layout);
   picture.SetSize(layout.width, layout.height);
   picture.SetPixelFormat(layout.pixel_format);
   if (layout.compression == kBmpRunLength8 || layout.compression == kBmpRunLength4) {

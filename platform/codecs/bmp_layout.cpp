@@ -114,6 +114,10 @@ std::size_t StreamEnd(std::size_t data_offset, std::uint32_t image_size, const B
       run_length
           ? SaturatingMul(4, SaturatingAdd(SaturatingMul(width, height), SaturatingAdd(height, 1)))
           : SaturatingMul(BmpRowBytes(layout.width, layout.bits_per_pixel), height);
+  // Uncompressed rows are read whole whatever the image-size field says: a file that ends
+  // before them is refused, whether it is a file or a stream.
+  if (!run_length)
+    return SaturatingAdd(data_offset, most);
   return SaturatingAdd(data_offset,
                        image_size == 0 ? most : std::min<std::size_t>(image_size, most));
 }
@@ -124,6 +128,11 @@ std::size_t BmpRowBytes(int width, int bits_per_pixel) {
   const std::size_t bits =
       CheckedMul(static_cast<std::size_t>(width), static_cast<std::size_t>(bits_per_pixel));
   return CheckedAdd(bits, 31) / 32 * 4;
+}
+
+void CheckBmpRowsPresent(const BmpLayout& layout) {
+  if (layout.rows_missing)
+    ThrowReadError();
 }
 
 BmpLayout ParseBmpLayout(ByteSource& file) {
@@ -238,5 +247,21 @@ BmpLayout ParseBmpLayout(ByteSource& file) {
   }
   layout.data_size = std::min(wanted, available);
   layout.stream_end = StreamEnd(data_offset, core ? 0 : info.image_size, layout, run_length);
+  // Rows the file ends before. An image-size field that gives fewer bytes than the rows
+  // take, in a file that holds them, is still honoured.
+  // The last row's padding may be left out: every pixel is there without it.
+  if (!run_length && layout.width > 0 && layout.height > 0) {
+    const std::size_t row_bytes = BmpRowBytes(layout.width, layout.bits_per_pixel);
+    const std::size_t last_row_bytes =
+        (static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.bits_per_pixel) +
+         7) /
+        8;
+    std::size_t rows_bytes = 0;
+    const bool rows_past_any_file =
+        __builtin_mul_overflow(row_bytes, static_cast<std::size_t>(layout.height - 1),
+                               &rows_bytes) ||
+        __builtin_add_overflow(rows_bytes, last_row_bytes, &rows_bytes);
+    layout.rows_missing = rows_past_any_file || available < rows_bytes;
+  }
   return layout;
 }

@@ -30,10 +30,14 @@ struct BmpLayout {
   // The pixel data: where they start in the file and how many bytes of them are taken.
   std::size_t data_offset = 0;
   std::size_t data_size = 0;
-  // How far into a stream (a pipe) the picture can need bytes, past the headers: the pixel
-  // data as the headers give them, no more than the rows take (uncompressed) or than runs
-  // drawing every pixel and row apart could take (run-length). Saturates.
+  // How far into a stream (a pipe) the picture can need bytes, past the headers: the rows
+  // (uncompressed), or the run-length data as the headers give them, no more than runs
+  // drawing every pixel and row apart could take. Saturates.
   std::size_t stream_end = 0;
+  // Uncompressed or bit-field data that the file ends before its rows do: refused by the
+  // readers with "Stream read error" (CheckBmpRowsPresent), after the limits' check of the
+  // size, and before anything is allocated; nothing is made up for missing rows.
+  bool rows_missing = false;
 };
 
 class ByteSource;
@@ -44,6 +48,8 @@ class ByteSource;
 // ("Bitmap image is not valid") for a file that does not begin with "BM", whose planes are
 // not 1, or whose header describes no picture this reader takes.
 BmpLayout ParseBmpLayout(ByteSource& file);
+// EReadError ("Stream read error") where layout.rows_missing.
+void CheckBmpRowsPresent(const BmpLayout& layout);
 
 // Bytes of one stored row of uncompressed data: width × bits per pixel, rounded up to a
 // whole number of 32-bit words.

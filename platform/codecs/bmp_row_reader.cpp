@@ -93,5 +93,6 @@ std::unique_ptr<PictureRowReader> OpenBmpRows(ByteSource& file, const LoadLimits
     return nullptr;
   CheckHeaderSize(limits, static_cast<std::size_t>(layout.width),
                   static_cast<std::size_t>(layout.height));
+  CheckBmpRowsPresent(layout);
   return std::make_unique<BmpRows>(file, layout);
 }

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ namespace {
 struct ErrorTrap {
   jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is one to the trap
   std::jmp_buf jump;
+  int first_warning = 0;  // the message code of the first warning
 };
 
 [[noreturn]] void JumpToTrap(j_common_ptr info) {
@@ -52,7 +54,15 @@ void StopAfterTooManyScans(j_common_ptr common) {
     ERREXIT(common, JERR_BAD_PROGRESSION);
 }
 
-void IgnoreMessage(j_common_ptr, int) {}
+// Warnings are counted and the first one's code kept, for the caller to hear of once the
+// picture is complete; libjpeg's trace messages (level 1 and up) are dropped.
+void CountWarning(j_common_ptr info, int level) {
+  auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
+  if (level >= 0)
+    return;
+  if (trap->manager.num_warnings++ == 0)
+    trap->first_warning = trap->manager.msg_code;
+}
 void IgnoreOutput(j_common_ptr) {}
 
 std::uint32_t Word(unsigned red, unsigned green, unsigned blue) {
@@ -159,7 +169,7 @@ class JpegRows final : public PictureRowReader {
     progress_.progress_monitor = StopAfterTooManyScans;
     info_.err = jpeg_std_error(&trap_.manager);
     trap_.manager.error_exit = JumpToTrap;
-    trap_.manager.emit_message = IgnoreMessage;
+    trap_.manager.emit_message = CountWarning;
     trap_.manager.output_message = IgnoreOutput;
   }
   JpegRows(const JpegRows&) = delete;
@@ -177,6 +187,7 @@ class JpegRows final : public PictureRowReader {
     jpeg_read_header(&info_, TRUE);
     ApplyLoadSettings(&info_);
     CheckHeaderSize(limits, info_.image_width, info_.image_height);
+    warn_ = limits.warn;
     width_ = static_cast<int>(info_.image_width);
     height_ = static_cast<int>(info_.image_height);
   }
@@ -212,6 +223,10 @@ class JpegRows final : public PictureRowReader {
     // With the last row decoded the picture is complete: what follows it in the file (its end
     // marker, or anything at all) is not read.
     std::fill(row + converted, row + width_, 0u);
+    if (++rows_read_ == height_ && trap_.manager.num_warnings > 0 && warn_) {
+      warn_("JPEG warning #" + std::to_string(trap_.first_warning) +
+            " (data missing or damaged, completed by libjpeg)");
+    }
   }
 
  private:
@@ -226,6 +241,8 @@ class JpegRows final : public PictureRowReader {
   jpeg_progress_mgr progress_{};
   JSAMPARRAY samples_ = nullptr;
   int converted_width_ = 0;
+  int rows_read_ = 0;
+  std::function<void(const std::string&)> warn_;
 };
 
 }  // namespace

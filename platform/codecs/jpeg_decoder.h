@@ -3,7 +3,8 @@
 // colour pictures to 8-bit red, green and blue; grey ones through libjpeg's colour
 // quantisation to at most 236 grey levels (its own palette and dithering); four-component
 // (CMYK, YCCK) pictures through libjpeg's CMYK output, inverted as Adobe writes it, to red,
-// green and blue. Warnings are ignored. A file of more scans than 2^32 / pixels (at least
+// green and blue. Warnings do not stop the decoding: the limits' `warn` hears of the first
+// one once the picture is complete. A file of more scans than 2^32 / pixels (at least
 // 24, at most 1000) fails with JERR_BAD_PROGRESSION, which bounds the time any file takes.
 
 #include <cstddef>

@@ -326,16 +326,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A 1-bit BMP whose header claims width × height pixels and whose data are 4 bytes: the
-// reader gives a black picture of that size.
-std::vector<std::uint8_t> OneBitBmpClaiming(int width, int height) {
+// A black 1-bit BMP of width × height pixels: a file of an eighth of a byte per pixel.
+std::vector<std::uint8_t> BlackOneBitBmp(int width, int height) {
   BmpBuilder file;
   file.width = width;
   file.height = height;
   file.bits_per_pixel = 1;
   file.colors_used = 2;
   file.palette = {0x000000, 0xFFFFFF};
-  file.pixels = {0, 0, 0, 0};
+  file.pixels.assign(
+      (static_cast<std::size_t>(width) + 31) / 32 * 4 * static_cast<std::size_t>(height), 0);
   return file.Bytes();
 }
 
@@ -349,7 +349,7 @@ TEST_F(GoTest, AResultPastWhatABmpHoldsMeetsOnlyThePixelBudget) {
   Load(4, 4);
   Go(2);
   const std::string time = Form1->timelabel->Caption();
-  AnswerDialogs({folder.Write("huge.bmp", OneBitBmpClaiming(10923, 10923))});
+  AnswerDialogs({folder.Write("huge.bmp", BlackOneBitBmp(10923, 10923))});
   Click(Form1->BitBtn1);
   ASSERT_TRUE(ImageLoaded);
   Go(3);

@@ -68,6 +68,11 @@ budget_memory_mb=$((8 * 1024))
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A file that ends before its rows is refused: the one whose 6000 x 6000 source fits gets its
+# rows here (36 MB of zeros), rather than in the source tree.
+cp -r "$folder" "$scratch/hostile"
+folder=$scratch/hostile
+head -c $((6000 * 6000)) /dev/zero >> "$folder/fits-but-not-its-enlargement.bmp"
 failures=0
 run=0
 check() {

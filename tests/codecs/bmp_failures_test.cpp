@@ -78,6 +78,18 @@ const FailureCase kFailures[] = {
      Error::Read},
     {"EndsInsideTheColourTable", [] { return Truncated(EightBitWithTable(0, 256), 54 + 1000); },
      Error::Read},
+    // Nothing is made up for rows the file does not hold, whatever the image-size field says.
+    {"EndsInsideThePixelData", [] { return Truncated(Valid24(), Valid24().size() - 3); },
+     Error::Read},
+    {"EndsBeforeItsRowsWithASmallImageSize",
+     [] {
+       return Edited([](BmpBuilder& f) {
+         f.width = 10000;
+         f.height = 10000;
+         f.image_size = 4;
+       });
+     },
+     Error::Read},
     {"ColoursUsedFarBeyondTheFile", [] { return EightBitWithTable(0x40000000, 4); }, Error::Read},
     {"InfoHeaderOfSixteenBytes", [] { return Edited([](BmpBuilder& f) { f.header_bytes = 16; }); },
      Error::Invalid},

@@ -174,7 +174,7 @@ const SuiteFile kSuite[] = {
     {"b/reallybig.bmp", Outcome::OutOfMemory, "", "3000000 × 2000000 pixels"},
     Decodes("b/rgb16-880.bmp", 127, 64, "a zero mask gives a channel of 0"),
     {"b/rletopdown.bmp", Outcome::Invalid, "", "run-length data have no top-down form"},
-    Decodes("b/shortfile.bmp", 127, 64, "rows the file does not hold stay black"),
+    {"b/shortfile.bmp", Outcome::ReadError, "", "the file ends before its rows do"},
 };
 
 void PrintTo(const SuiteFile& file, std::ostream* os) {

@@ -285,9 +285,12 @@ const BmpCase kBmpCases[] = {
          f.width = 1;
          f.height = 1;
          f.bits_per_pixel = 24;
-         f.pixels = {1, 2, 3, 0};
+         f.pixels.assign(65535 * 3 + 3, 0);
+         f.pixels[0] = 1;
+         f.pixels[1] = 2;
+         f.pixels[2] = 3;
        });
-       bytes[18] = bytes[19] = 0xFF;  // width 65535, height 1: the row holds one pixel
+       bytes[18] = bytes[19] = 0xFF;  // width 65535, height 1
        return bytes;
      },
      [] {

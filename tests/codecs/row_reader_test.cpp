@@ -165,7 +165,6 @@ TEST_F(RowReaderTest, BmpRowsInEveryDirectionReadAsWhole) {
   const Case cases[] = {
       {"bottom-up, many batches", Rgb24Pattern(3001, 400, 1)},
       {"top-down, many batches", Rgb24Pattern(3001, -400, 2)},
-      {"bottom-up, data ending inside a row", short_data},
       {"top-down, 32 bits with top bytes", top_bytes},
       {"bit fields", masks},
       {"4 bits, indices past the table", indexed},
@@ -179,6 +178,12 @@ TEST_F(RowReaderTest, BmpRowsInEveryDirectionReadAsWhole) {
         << c.name;
     EXPECT_TRUE(by_rows) << c.name;
   }
+  // Data that end inside a row are refused both ways, nothing made up for the rest.
+  const std::string path = folder_.Write("short.bmp", short_data.Bytes());
+  bool by_rows = false;
+  const Outcome refused{ErrorOf(EReadError("Stream read error")), {}};
+  EXPECT_EQ(ReadByRows(path, PictureFileKind::Bmp, by_rows), refused);
+  EXPECT_EQ(ReadWhole(path, PictureFileKind::Bmp), refused);
 }
 
 TEST_F(RowReaderTest, MadeJpegsReadAsWhole) {
