@@ -68,25 +68,6 @@ namespace {
 // Enough for every signature read here (WebP's "RIFF", size, "WEBP" is the longest).
 constexpr std::size_t kSignatureBytes = 16;
 
-// The bytes of a WebP file from a stream: as many as its RIFF header says, so that a stream
-// that goes on past the picture is not read to its end.
-FileBytes ReadRiffFile(const std::uint8_t* start, std::size_t held, ByteStream& stream) {
-  const std::size_t riff_size = 8 + (std::size_t{start[4]} | std::size_t{start[5]} << 8 |
-                                     std::size_t{start[6]} << 16 | std::size_t{start[7]} << 24);
-  CheckMemoryBudget(riff_size);
-  FileBytes bytes;
-  bytes.data = std::make_unique<std::uint8_t[]>(riff_size);
-  std::memcpy(bytes.data.get(), start, std::min(held, riff_size));
-  bytes.size = std::min(held, riff_size);
-  while (bytes.size < riff_size) {
-    const std::size_t got = stream.ReadSome(bytes.data.get() + bytes.size, riff_size - bytes.size);
-    if (got == 0)
-      break;
-    bytes.size += got;
-  }
-  return bytes;
-}
-
 }  // namespace
 
 void LoadPictureStream(TBitmap& bitmap, ByteStream& stream, const LoadLimits& limits) {
@@ -110,7 +91,7 @@ void LoadPictureStream(TBitmap& bitmap, ByteStream& stream, const LoadLimits& li
       bitmap = DecodePng(whole, bitmap.RowOrder(), limits);
       break;
     case PictureFileKind::WebP: {
-      const FileBytes bytes = ReadRiffFile(start, held, stream);
+      const FileBytes bytes = ReadWebPBytes(start, held, stream);
       bitmap = DecodeWebP(bytes.data.get(), bytes.size, bitmap.RowOrder(), limits);
       break;
     }

@@ -3,7 +3,12 @@
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+
+#include "platform/codecs/byte_stream.h"
 
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/over_white.h"
@@ -13,21 +18,28 @@ namespace {
 
 constexpr int kLosslessFormat = 2;  // WebPBitstreamFeatures::format
 
+// What the status means, and libwebp's name for it.
 std::string StatusText(VP8StatusCode status) {
   switch (status) {
+    case VP8_STATUS_OK:
+      return "no error (VP8_STATUS_OK)";
     case VP8_STATUS_OUT_OF_MEMORY:
-      return "out of memory";
+      return "out of memory (VP8_STATUS_OUT_OF_MEMORY)";
     case VP8_STATUS_INVALID_PARAM:
-      return "invalid parameter";
+      return "invalid parameter (VP8_STATUS_INVALID_PARAM)";
     case VP8_STATUS_BITSTREAM_ERROR:
-      return "the data are damaged";
+      return "the data are damaged (VP8_STATUS_BITSTREAM_ERROR)";
     case VP8_STATUS_UNSUPPORTED_FEATURE:
-      return "a feature this reader does not take";
+      return "a feature this reader does not take (VP8_STATUS_UNSUPPORTED_FEATURE)";
+    case VP8_STATUS_SUSPENDED:
+      // What a cut file's last partition gives.
+      return "the file ends before the picture does (VP8_STATUS_SUSPENDED)";
+    case VP8_STATUS_USER_ABORT:
+      return "decoding was stopped (VP8_STATUS_USER_ABORT)";
     case VP8_STATUS_NOT_ENOUGH_DATA:
-      return "the file ends before the picture does";
-    default:
-      return "unknown error";
+      return "the file ends before the picture does (VP8_STATUS_NOT_ENOUGH_DATA)";
   }
+  return "status " + std::to_string(static_cast<int>(status));
 }
 
 [[noreturn]] void Fail(VP8StatusCode status) {
@@ -46,7 +58,48 @@ std::size_t DecoderBytes(const WebPBitstreamFeatures& features) {
   return features.has_alpha ? pixels : 0;
 }
 
+constexpr std::size_t kRiffHeaderBytes = 12;  // "RIFF", the size of what follows, "WEBP"
+constexpr std::size_t kFirstStepBytes = std::size_t{64} << 10;
+
+std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size) {
+  CheckMemoryBudget(size);
+  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+  if (!data)
+    throw EOutOfMemory();
+  return data;
+}
+
 }  // namespace
+
+FileBytes ReadWebPBytes(const std::uint8_t* start, std::size_t held, ByteStream& rest,
+                        std::size_t most) {
+  if (held < kRiffHeaderBytes || std::memcmp(start, "RIFF", 4) != 0 ||
+      std::memcmp(start + 8, "WEBP", 4) != 0)
+    Fail(held < kRiffHeaderBytes ? VP8_STATUS_NOT_ENOUGH_DATA : VP8_STATUS_BITSTREAM_ERROR);
+  const std::size_t riff_end = 8 + (std::size_t{start[4]} | std::size_t{start[5]} << 8 |
+                                    std::size_t{start[6]} << 16 | std::size_t{start[7]} << 24);
+  const std::size_t end = std::max(std::min(riff_end, most), held);
+  // Grown as the bytes arrive: a claim the stream does not bear out costs nothing.
+  std::size_t capacity = std::min(end, std::max(held, kFirstStepBytes));
+  FileBytes bytes;
+  bytes.data = Allocate(capacity);
+  std::memcpy(bytes.data.get(), start, std::min(held, end));
+  bytes.size = std::min(held, end);
+  while (bytes.size < end) {
+    if (bytes.size == capacity) {
+      const std::size_t larger = capacity > end / 2 ? end : capacity * 2;
+      auto grown = Allocate(larger);
+      std::memcpy(grown.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(grown);
+      capacity = larger;
+    }
+    const std::size_t got = rest.ReadSome(bytes.data.get() + bytes.size, capacity - bytes.size);
+    if (got == 0)
+      break;
+    bytes.size += got;
+  }
+  return bytes;
+}
 
 TBitmap DecodeWebP(const std::uint8_t* data, std::size_t size, TRowOrder order,
                    const LoadLimits& limits) {
