@@ -6,6 +6,7 @@
 //   bitmap-expand --help | --version
 // "-" as INPUT is standard input, as OUTPUT standard output.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ struct ExpandRequest {
   std::string input;
   std::string output;
   // --format: the form of standard output and of --output-dir's files; a named OUTPUT's
-  // extension decides its own.
-  PictureFileKind format = PictureFileKind::Bmp;
+  // extension decides its own. Without it, --output-dir's files are BMP and standard output
+  // takes the form its file's name says (StandardOutputKind).
+  std::optional<PictureFileKind> format;
   StoreOptions store;  // --quality
 };
 

@@ -101,17 +101,18 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
     if (oldest.error) {
       all_done = false;
       std::fprintf(stderr, "bitmap-expand: %s: %s\n", EscapedName(oldest.input).c_str(),
-                   EscapedName(ErrorText(oldest.error)).c_str());
+                   EscapedName(ErrorText(oldest.error, oldest.input)).c_str());
     } else {
       WriteStandardOutput(oldest.time_text + "\t" + EscapedName(oldest.input) + "\n");
     }
     progress.Show(++done);
   };
 
+  const PictureFileKind format = line.request.format.value_or(PictureFileKind::Bmp);
   for (const std::string& input : line.inputs) {
     ExpandRequest request = line.request;
     request.input = input;
-    request.output = OutputPathFor(line.output_dir, input, line.request.format);
+    request.output = OutputPathFor(line.output_dir, input, format);
     InFlight next;
     next.input = input;
     try {
@@ -138,7 +139,7 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
         // result is held at a time.
         const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
         next.time_text = enlargement.time_text;
-        StorePictureFile(enlargement.result, request.output, request.format, request.store);
+        StorePictureFile(enlargement.result, request.output, format, request.store);
         std::promise<void> stored;
         stored.set_value();
         next.stored = stored.get_future();

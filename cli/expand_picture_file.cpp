@@ -1,11 +1,17 @@
 #include "cli/expand_picture_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "cli/escaped_name.h"
 #include "cli/repeat_summary.h"
 #include "cli/same_file.h"
+#include "cli/standard_output.h"
 #include "cli/streamed_enlargement.h"
 #include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
@@ -29,7 +35,7 @@ Tqox7Timer& BatchStopwatch::Timer() {
 
 PictureFileKind OutputKind(const ExpandRequest& request) {
   if (request.output == kStandardStream)
-    return request.format;
+    return request.format ? *request.format : StandardOutputKind();
   const PictureFileKind kind = StoredPictureFileKindOf(request.output);
   if (kind == PictureFileKind::Unsupported)
     RefuseStoredName(request.output);
@@ -45,6 +51,12 @@ LoadLimits BatchLoadLimits(const ExpandRequest& request, PictureFileKind output_
   const auto side = static_cast<std::size_t>(std::max(result_factor, 0));
   LoadLimits limits;
   limits.reserved_per_pixel = side * side;
+  // A picture its reader had to complete still loads, as in the window, with one line said.
+  limits.warn = [input = request.input == kStandardStream
+                             ? std::string("standard input")
+                             : request.input](const std::string& warning) {
+    std::fprintf(stderr, "bitmap-expand: %s\n", EscapedName(input + ": " + warning).c_str());
+  };
   const int factor = request.factor;
   limits.check_size = [factor, output_kind](std::size_t width, std::size_t height) {
     CheckEnlargeableSource(static_cast<int>(width), static_cast<int>(height));
@@ -95,17 +107,39 @@ Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& sto
 }
 
 void CheckOutputIsNotInput(const ExpandRequest& request) {
-  if (request.input == kStandardStream || request.output == kStandardStream)
+  const bool from_standard_input = request.input == kStandardStream;
+  const bool to_standard_output = request.output == kStandardStream;
+  if (to_standard_output && ::isatty(STDOUT_FILENO))
+    throw BatchToolError(
+        "standard output is a terminal: send the picture to a file or a pipe (> big.bmp)");
+  if (!from_standard_input && !to_standard_output) {
+    const std::string output = StoredFileName(request.output);
+    if (SameFile(request.input, output))
+      throw BatchToolError(output + " is the input " + request.input + ": it would be replaced");
     return;
-  const std::string output = StoredFileName(request.output);
-  if (SameFile(request.input, output))
-    throw BatchToolError(output + " is the input " + request.input + ": it would be replaced");
+  }
+  // Through the streams, only a regular file can be both ends: the same device or socket on
+  // both sides is a conversation, not a file to keep.
+  const std::string input = from_standard_input ? "/dev/stdin" : request.input;
+  const std::string output = to_standard_output ? "/dev/stdout" : StoredFileName(request.output);
+  struct stat input_file {};
+  struct stat output_file {};
+  if (::stat(input.c_str(), &input_file) != 0 || ::stat(output.c_str(), &output_file) != 0 ||
+      !S_ISREG(output_file.st_mode) || input_file.st_dev != output_file.st_dev ||
+      input_file.st_ino != output_file.st_ino)
+    return;
+  if (!from_standard_input)
+    throw BatchToolError("standard output is the input " + request.input +
+                         ": it would be overwritten");
+  if (!to_standard_output)
+    throw BatchToolError(output + " is standard input: it would be replaced");
+  throw BatchToolError("standard output is standard input: it would be overwritten");
 }
 
 void StoreResult(const TBitmap& result, const ExpandRequest& request,
                  const WorkProgress& progress) {
   if (request.output == kStandardStream)
-    StorePictureFile(result, "/dev/stdout", request.format, request.store, progress);
+    StorePictureFile(result, "/dev/stdout", OutputKind(request), request.store, progress);
   else
     StorePictureFile(result, request.output, request.store, progress);
 }

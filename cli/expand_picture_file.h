@@ -56,12 +56,14 @@ void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileK
 LoadLimits BatchLoadLimits(const ExpandRequest& request, PictureFileKind output_kind,
                            int result_factor);
 
-// The form request.output is stored in: --format for standard output, else by its name;
+// The form request.output is stored in: for standard output --format, else the form the
+// name of standard output's file says (StandardOutputKind); else by its name;
 // EFCreateError naming the formats for a name of another extension.
 PictureFileKind OutputKind(const ExpandRequest& request);
 
 // Refuses, before any work, an OUTPUT (as the store names it) that is the INPUT file itself
-// through any name, symbolic link or hard link.
+// through any name, symbolic link or hard link; standard input or output that is the same
+// regular file as the other end; and a terminal as standard output for "-".
 void CheckOutputIsNotInput(const ExpandRequest& request);
 
 // Stores the result as request.output says: standard output for "-"; tells `progress` how far

@@ -14,6 +14,7 @@
 
 #include "cli/command_line.h"
 #include "cli/error_text.h"
+#include "cli/escaped_name.h"
 #include "cli/expand_many_files.h"
 #include "cli/expand_picture_file.h"
 #include "cli/progress_line.h"
@@ -30,8 +31,9 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
+// Every message on one line, the names in it escaped: a name may hold any byte.
 int ReportError(const std::string& text) {
-  std::fprintf(stderr, "bitmap-expand: %s\n", text.c_str());
+  std::fprintf(stderr, "bitmap-expand: %s\n", EscapedName(text).c_str());
   return kFailed;
 }
 
@@ -53,7 +55,8 @@ int Run(const CommandLine& line) {
       WriteStandardOutput(VersionText());
       return kDone;
     case CommandLine::Kind::UsageError:
-      std::fprintf(stderr, "bitmap-expand: %s\n%s", line.usage_error.c_str(), UsageText().c_str());
+      std::fprintf(stderr, "bitmap-expand: %s\n%s", EscapedName(line.usage_error).c_str(),
+                   UsageText().c_str());
       return kUsageError;
     case CommandLine::Kind::Expand: {
       // Asked before the store, which may put a new file in the old one's place.
@@ -65,7 +68,7 @@ int Run(const CommandLine& line) {
         time_text = ExpandPictureFile(line.request, stopwatch, storing.Report());
       } catch (...) {
         storing.Remove();
-        return ReportError(ErrorText(std::current_exception()));
+        return ReportError(ErrorText(std::current_exception(), line.request.input));
       }
       storing.Remove();
       if (time_to_error) {
@@ -93,7 +96,7 @@ int Run(const CommandLine& line) {
 int main(int argc, char** argv) {
   SetFloatingPointMode();
   if (const auto error = KernelSetVariableError()) {
-    std::fprintf(stderr, "bitmap-expand: %s\n", error->c_str());
+    std::fprintf(stderr, "bitmap-expand: %s\n", EscapedName(*error).c_str());
     return kUsageError;
   }
   std::setlocale(LC_NUMERIC, "");  // the time text's decimal separator

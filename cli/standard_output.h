@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
 
 // "cannot write standard output: " and the system's reason.
@@ -14,3 +15,8 @@ class StandardOutputError : public Exception {
 
 // Writes `text` and flushes it; StandardOutputError when not all of it reaches the output.
 void WriteStandardOutput(const std::string& text);
+
+// The form "-" as OUTPUT takes without --format: the one the name of the file standard
+// output goes to says (> big.png: PNG), BMP for any other (a pipe, a name without a known
+// extension).
+PictureFileKind StandardOutputKind();

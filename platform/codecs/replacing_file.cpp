@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "platform/core/exception.h"
@@ -75,12 +77,39 @@ std::string ProcPathOf(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// The descriptor a name of the process's own open files stands for: /dev/stdout,
+// /dev/stderr, /dev/fd/N or /proc/self/fd/N. Such a name is a link to whatever the descriptor
+// holds (a file the shell opened for appending, a deleted file, a pipe), so the descriptor
+// itself is written, never the name's target, which a rename would put a new file over.
+std::optional<int> DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout")
+    return STDOUT_FILENO;
+  if (path == "/dev/stderr")
+    return STDERR_FILENO;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::size_t length = std::strlen(folder);
+    if (path.size() <= length || path.compare(0, length, folder) != 0)
+      continue;
+    int descriptor = 0;
+    const char* end = path.data() + path.size();
+    const auto [stop, error] = std::from_chars(path.data() + length, end, descriptor);
+    if (error == std::errc() && stop == end)
+      return descriptor;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& path, Temporary temporary)
-    : path_(path), target_(ResolvedTarget(path)), name_(NameOf(target_)) {
+ReplacingFile::ReplacingFile(const std::string& path, Temporary temporary) : path_(path) {
   // A write over the file-size limit then fails as any other write does.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (const std::optional<int> descriptor = DescriptorNamed(path)) {
+    WriteDescriptor(*descriptor);
+    return;
+  }
+  target_ = ResolvedTarget(path);
+  name_ = NameOf(target_);
   struct stat existing {};
   replacing_ = ::stat(target_.c_str(), &existing) == 0;
   if (replacing_ && S_ISDIR(existing.st_mode))
@@ -129,6 +158,16 @@ void ReplacingFile::OpenInPlace() {
     fd_ = -1;
     ThrowCreateError(path_, error);
   }
+}
+
+// Written at its own position as it stands: not truncated, so that a file opened for
+// appending keeps what it held and a group's other lines stay; not renamed over, not
+// reopened. A copy of the descriptor is written and closed, the original stays open.
+void ReplacingFile::WriteDescriptor(int descriptor) {
+  in_place_ = true;
+  fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd_ < 0)
+    ThrowWriteError();  // a closed descriptor
 }
 
 void ReplacingFile::OpenTemporary(Temporary temporary) {

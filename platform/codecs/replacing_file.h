@@ -31,7 +31,9 @@ class ReplacingFile {
   // Creates the temporary file. A new file gets the usual permissions (0666 less the umask),
   // a replaced one keeps its permission bits. A target that exists but is no regular file (a
   // device, a pipe) is written in place, and a pipe without a reader is refused at once
-  // rather than waited for. Errors: EFCreateError ("Cannot create file "%s". %s", naming
+  // rather than waited for. A name of one of the process's open descriptors (/dev/stdout,
+  // /dev/fd/N) writes that descriptor as it stands, from its own position: never truncated,
+  // reopened or renamed over. Errors: EFCreateError ("Cannot create file "%s". %s", naming
   // `path` and the system's text), also for a target that may not be written.
   explicit ReplacingFile(const std::string& path,
                          Temporary temporary = Temporary::UnnamedWherePossible);
@@ -59,6 +61,7 @@ class ReplacingFile {
 
  private:
   void OpenInPlace();
+  void WriteDescriptor(int descriptor);
   void OpenTemporary(Temporary temporary);
   bool NameUnnamedFile();
   void CommitNewName();

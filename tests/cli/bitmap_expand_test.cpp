@@ -216,10 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, ErrorReport,
     testing::Values(ErrorCase{"MissingFile", InputFile::Missing, "missing.bmp", "out.bmp",
                               "Cannot open file \"PATH\". ", "."},
+                    // The designed text, then what the bytes are.
                     ErrorCase{"NotABitmap", InputFile::NotABitmap, "text.bmp", "out.bmp",
-                              "Bitmap image is not valid.", "Bitmap image is not valid."},
+                              "Bitmap image is not valid (the file holds no BMP, JPEG, PNG or "
+                              "WebP picture)",
+                              "Bitmap image is not valid (the file holds no BMP, JPEG, PNG or "
+                              "WebP picture)"},
                     ErrorCase{"NotAJpeg", InputFile::NotAJpeg, "text.jpg", "out.bmp",
-                              "JPEG error #", "."},
+                              "JPEG error #53 (the file holds no ", "WebP picture)"},
                     ErrorCase{"OtherExtension", InputFile::Valid, "picture.tif", "out.bmp",
                               "unsupported file type: PATH",
                               "unsupported file type: PATH (reads .bmp, .jpg, .jpeg, .jpe, .png "
