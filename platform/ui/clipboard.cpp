@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include "platform/codecs/picture_files.h"
 #include "platform/core/exception.h"
 
 void CopyPictureToClipboard(const TBitmap& picture) {
@@ -19,12 +20,56 @@ void CopyPictureToClipboard(const TBitmap& picture) {
   QGuiApplication::clipboard()->setImage(image);
 }
 
+namespace {
+
+// The forms of a picture file another program may offer, read with the programs' own
+// readers and limits rather than Qt's, whose image reader refuses anything past 128 MB.
+constexpr const char* kPictureFileTypes[] = {"image/png", "image/bmp", "image/x-bmp",
+                                             "image/x-ms-bmp", "image/jpeg"};
+
+// The first picture file on the clipboard, or nothing: only bytes whose signature is one
+// of the readers' own count.
+QByteArray PictureFileOnClipboard(const QMimeData* data) {
+  if (!data)
+    return {};
+  for (const char* type : kPictureFileTypes) {
+    if (!data->hasFormat(type))
+      continue;
+    QByteArray bytes = data->data(type);
+    if (PictureFileKindOfBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                               static_cast<std::size_t>(bytes.size())) !=
+        PictureFileKind::Unsupported)
+      return bytes;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ClipboardHoldsPicture() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data && data->hasImage();
+  if (!data)
+    return false;
+  if (data->hasImage())
+    return true;
+  for (const char* type : kPictureFileTypes) {
+    if (data->hasFormat(type))
+      return true;
+  }
+  return false;
 }
 
 void PastePictureFromClipboard(TBitmap& picture) {
+  const QByteArray file = PictureFileOnClipboard(QGuiApplication::clipboard()->mimeData());
+  if (!file.isEmpty()) {
+    // As a file of its kind loads, into a bitmap of its own: a failure changes nothing.
+    TBitmap pasted(picture.RowOrder());
+    LoadPictureBytes(pasted, reinterpret_cast<const std::uint8_t*>(file.constData()),
+                     static_cast<std::size_t>(file.size()));
+    picture = std::move(pasted);
+    return;
+  }
+  // Another form (a picture this program put there itself): Qt's own.
   const QImage image = QGuiApplication::clipboard()->image();
   if (image.isNull())
     throw EInvalidGraphic("The clipboard holds no picture");

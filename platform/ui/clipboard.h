@@ -11,6 +11,8 @@ void CopyPictureToClipboard(const TBitmap& picture);
 bool ClipboardHoldsPicture();
 
 // Reads the clipboard's image into `picture` as 32 bits per pixel, transparent pixels
-// composited over white. An image past the pixel budget raises "Out of memory", as a
-// file's does, and an empty clipboard EInvalidGraphic; both leave `picture` as it was.
+// composited over white: a PNG, BMP or JPEG file another program offers with the readers a
+// load uses (so a paste loads what the same file would), any other image through Qt. An image past
+// the pixel budget raises "Out of memory", as a file's does, and an empty clipboard
+// EInvalidGraphic; both leave `picture` as it was.
 void PastePictureFromClipboard(TBitmap& picture);

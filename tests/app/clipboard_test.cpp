@@ -6,6 +6,12 @@
 #include <QMimeData>
 #include <QTest>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "platform/codecs/picture_files.h"
 
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
@@ -101,4 +107,50 @@ TEST_F(ClipboardTest, APicturePastTheBudgetIsRefusedAsAFilesIs) {
   EXPECT_EQ(errors, std::vector<std::string>{"Out of memory."});
   EXPECT_FALSE(ImageLoaded);
   EXPECT_EQ(SourceBitmap->Width(), 7);
+}
+
+// A PNG file's bytes another program offers, past the 128 MB Qt's image reader takes: read
+// with the program's own reader, as the same file loads.
+TEST_F(ClipboardTest, CtrlVReadsALargePngFileWithTheProgramsOwnReader) {
+  constexpr int kSide = 6000;  // 144 MB of pixel words
+  TBitmap large(TRowOrder::TopDown);
+  large.SetPixelFormat(pf32bit);
+  large.SetSize(kSide, kSide);
+  large.ScanLine(kSide - 1)[kSide - 1] = 0x123456;
+  const std::string path = folder.File("large.png");
+  StorePngFile(large, path);
+  std::ifstream file(path, std::ios::binary);
+  const QByteArray bytes = QByteArray::fromStdString(
+      std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+  large = TBitmap();
+  auto* data = new QMimeData;
+  data->setData("image/png", bytes);
+  QApplication::clipboard()->setMimeData(data);
+  Press(Qt::Key_V);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  ASSERT_TRUE(ImageLoaded);
+  EXPECT_EQ(Form1->StaticText1->Caption(), "6000");
+  EXPECT_EQ(SourceBitmap->Pixel(kSide - 1, kSide - 1), 0x123456u);
+  EXPECT_EQ(SourceBitmap->Pixel(0, 0), 0u);
+}
+
+// Bytes that say one kind under another's name are read by what they are; bytes of no
+// picture are no picture.
+TEST_F(ClipboardTest, CtrlVTakesBmpAndJpegFilesAndNothingElse) {
+  const std::string bmp = folder.Bmp("small.bmp", 3, 2);
+  for (const auto& [type, path] : {std::pair<const char*, std::string>{"image/bmp", bmp},
+                                   {"image/jpeg", std::string(JPEG_FIXTURE)}}) {
+    std::ifstream file(path, std::ios::binary);
+    auto* data = new QMimeData;
+    data->setData(type, QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file),
+                                                              std::istreambuf_iterator<char>())));
+    QApplication::clipboard()->setMimeData(data);
+    Press(Qt::Key_V);
+    EXPECT_TRUE(ImageLoaded) << type;
+    TBitmap loaded;
+    LoadPictureFile(loaded, path);
+    EXPECT_EQ(SourceBitmap->Width(), loaded.Width()) << type;
+    EXPECT_EQ(SourceBitmap->Pixel(1, 1), loaded.Pixel(1, 1)) << type;
+  }
+  EXPECT_TRUE(errors.empty());
 }
