@@ -26,14 +26,15 @@ std::vector<RowRange> SourceBandsOf(std::size_t source_height, std::size_t rows_
 }
 
 ExpansionBandBuffer::ExpansionBandBuffer(std::size_t width, std::size_t rows, Order order)
-    : width_(width),
-      capacity_(rows),
-      order_(order),
-      memory_(CheckedMul(CheckedMul(width, sizeof(std::uint32_t)), rows), PixelPages::AtOnce) {}
+    : width_(width), capacity_(rows), order_(order) {
+  CheckedMul(CheckedMul(width, sizeof(std::uint32_t)), rows);
+}
 
 DestinationPlane ExpansionBandBuffer::Rows(std::size_t rows) const {
   if (rows > capacity_)
     throw EInvalidArgument("A band of " + std::to_string(rows) + " rows is larger than its buffer");
+  if (memory_.data() == nullptr && capacity_ > 0 && width_ > 0)
+    memory_ = PixelMemory(RowBytes() * capacity_, PixelPages::AtOnce);
   auto* base = static_cast<std::byte*>(memory_.data());
   const auto row_bytes = static_cast<std::ptrdiff_t>(RowBytes());
   DestinationPlane plane;

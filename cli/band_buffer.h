@@ -31,19 +31,23 @@ class ExpansionBandBuffer {
   enum class Order { TopDown, BottomUp };
 
   ExpansionBandBuffer() = default;
-  // Room for bands of up to `rows` rows of `width` words. EOutOfMemory.
+  // Room for bands of up to `rows` rows of `width` words, taken from the system when the
+  // first band is asked for (Rows), once its source rows have arrived: a file that fails on
+  // its first rows never costs the buffers.
   ExpansionBandBuffer(std::size_t width, std::size_t rows, Order order);
 
   std::size_t Width() const { return width_; }
   std::size_t RowBytes() const { return width_ * sizeof(std::uint32_t); }
   // The plane of `rows` rows (at most the capacity): its row 0 is the band's first row.
+  // Resident before it is handed out, so that the timed pass meets no page fault.
+  // EOutOfMemory the first time, when there is no room.
   DestinationPlane Rows(std::size_t rows) const;
 
  private:
   std::size_t width_ = 0;
   std::size_t capacity_ = 0;
   Order order_ = Order::TopDown;
-  PixelMemory memory_;
+  mutable PixelMemory memory_;
 };
 
 // Writes the destination rows of source rows `band` of a picture `source_height` rows high,

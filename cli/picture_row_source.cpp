@@ -34,7 +34,9 @@ DecodedRowWindow::DecodedRowWindow(PictureRowReader& reader, std::size_t rows, O
       height_(static_cast<std::size_t>(reader.Height())),
       capacity_(std::min(rows, height_)),
       order_(order),
-      memory_(BytesFor(width_, capacity_), PixelPages::AtOnce) {}
+      // Its pages come as rows are decoded into them, before any band is timed: a file that
+      // fails on its first rows costs what it held.
+      memory_(BytesFor(width_, capacity_), PixelPages::OnFirstTouch) {}
 
 std::size_t DecodedRowWindow::BytesFor(std::size_t width, std::size_t rows) {
   return CheckedPixelBytes(width, rows);
