@@ -10,6 +10,7 @@
 #           rsync for its runs over ssh), util-linux's unshare and mount for
 #           the stores without /proc, ImageMagick, djpeg and dwebp to decode stored files,
 #           strace for the single-start test, dpkg-dev for the package's dependencies,
+#           GNU time for the peak memory of crafted files,
 #           clang and its OpenMP runtime for the fuzzers, the locale the number formatting
 #           tests read, and a virtual X screen (Xvfb) with Openbox and xdotool for the
 #           window's journey test
@@ -28,7 +29,7 @@ packages=(
 test_packages=(
   libgtest-dev libgmock-dev libsimde-dev
   desktop-file-utils parallel openssh-server openssh-client rsync util-linux mount imagemagick strace
-  webp libjpeg-turbo-progs dpkg-dev
+  webp libjpeg-turbo-progs dpkg-dev time
   clang libclang-rt-14-dev libomp-dev
   locales
   xvfb xauth xdotool openbox

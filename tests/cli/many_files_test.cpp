@@ -91,7 +91,9 @@ TEST_F(ManyFiles, EnlargeEachFileAsTheTwoArgumentFormDoesAndGoOnPastAFailure) {
   const ProgramRun run = RunProgram(kProgram, arguments);
 
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.standard_error, "bitmap-expand: " + broken + ": Stream read error.\n");
+  EXPECT_EQ(run.standard_error, "bitmap-expand: " + broken +
+                                    ": Stream read error (the file holds no BMP, JPEG, PNG or "
+                                    "WebP picture)\n");
   const std::vector<std::string> lines = Lines(run.standard_output);
   ASSERT_EQ(lines.size(), 3u) << run.standard_output;
   EXPECT_TRUE(IsFileLine(lines[0], inputs[0], false)) << lines[0];
