@@ -106,7 +106,7 @@ check() {
       fail "$way: no time line for p$i.bmp"
     cmp -s "$results/p$i.bmp" "single/p$i.bmp" || fail "$way: p$i.bmp differs or is missing"
   done
-  grep -q "^bitmap-expand: ${prefix}photos/broken.bmp: Stream read error.$" "$errors" ||
+  grep -q "^bitmap-expand: ${prefix}photos/broken.bmp: Stream read error (the file holds no BMP, JPEG, PNG or WebP picture)$" "$errors" ||
     fail "$way: no error line for the broken file: $(cat "$errors")"
   [ ! -e "$results/broken.bmp" ] || fail "$way: a result for the broken file"
 }
