@@ -182,7 +182,12 @@ JpegRowWriter::JpegRowWriter(const std::string& path, int width, int height, int
       quality_(quality) {
   const std::size_t block_row_bytes =
       CheckedMul(CheckedPixelBytes(static_cast<std::size_t>(width), 1), kBlockRowHeight);
-  batch_rows_ = kBlockRowHeight * std::max<std::size_t>(1, kBatchBytes / block_row_bytes);
+  // No more rows than the picture has: a small picture holds no batch's worth of memory.
+  const std::size_t picture_block_rows =
+      (static_cast<std::size_t>(height) + kBlockRowHeight - 1) / kBlockRowHeight;
+  batch_rows_ =
+      kBlockRowHeight * std::clamp<std::size_t>(kBatchBytes / block_row_bytes, 1,
+                                                std::max<std::size_t>(picture_block_rows, 1));
 }
 
 JpegRowWriter::~JpegRowWriter() = default;
