@@ -13,7 +13,7 @@
 #           GNU time for the peak memory of crafted files,
 #           clang and its OpenMP runtime for the fuzzers, the locale the number formatting
 #           tests read, and a virtual X screen (Xvfb) with Openbox and xdotool for the
-#           window's journey test
+#           window's journey test, and xclip to own the clipboard in the paste test
 #   dev     also the benchmarks' library, the peers bench/peers.sh times (libvips, ImageMagick,
 #           OpenCV, djpeg) with GNU time, OpenCV's Python module for
 #           bench/python_module_bench.py, cwebp for the WebP figures, and what
@@ -32,7 +32,7 @@ test_packages=(
   webp libjpeg-turbo-progs dpkg-dev time
   clang libclang-rt-14-dev libomp-dev
   locales
-  xvfb xauth xdotool openbox
+  xvfb xauth xdotool openbox xclip
 )
 dev_packages=(
   libbenchmark-dev libvips-tools time python3-opencv libjpeg-turbo-progs webp

@@ -154,3 +154,34 @@ TEST_F(ClipboardTest, CtrlVTakesBmpAndJpegFilesAndNothingElse) {
   }
   EXPECT_TRUE(errors.empty());
 }
+
+// Under an X server (paste_under_x_test.sh): a PNG too large for Qt's image reader that
+// another program owns on the clipboard comes through the X selection and pastes as the
+// same file loads.
+class ClipboardUnderX : public ClipboardTest {};
+
+TEST_F(ClipboardUnderX, CtrlVPastesALargePngAnotherProgramOwns) {
+  if (QGuiApplication::platformName() != "xcb")
+    GTEST_SKIP() << "needs an X server and xclip: paste_under_x_test.sh runs it";
+  constexpr int kSide = 6000;  // 144 MB of pixel words, past Qt's 128 MB
+  TBitmap large(TRowOrder::TopDown);
+  large.SetPixelFormat(pf32bit);
+  large.SetSize(kSide, kSide);
+  large.ScanLine(kSide - 1)[kSide - 1] = 0x123456;
+  const std::string path = folder.File("large.png");
+  StorePngFile(large, path);
+  large = TBitmap();
+  // xclip serves the selection from the background until another program takes it.
+  ASSERT_EQ(std::system(("xclip -selection clipboard -t image/png -i '" + path + "'").c_str()), 0);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data && data->hasFormat("image/png");
+      },
+      10000));
+  Press(Qt::Key_V);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  ASSERT_TRUE(ImageLoaded);
+  EXPECT_EQ(Form1->StaticText1->Caption(), "6000");
+  EXPECT_EQ(SourceBitmap->Pixel(kSide - 1, kSide - 1), 0x123456u);
+}
