@@ -14,6 +14,7 @@
 #include "engine/enlargeable_source.h"
 #include "platform/bitmap/pixel_budget.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
 #include "platform/runtime/file_name_parts.h"
@@ -223,7 +224,7 @@ void TForm1::LoadChosenFile(const std::string& FileName) {
   }
   if (!ImageLoaded)
     throw EFOpenError("Cannot open file \"" + FileName + "\". The window reads " +
-                      kPictureFileNames + " files");
+                      PictureFileNames() + " files");
   ShowLoadedFile(FileName);
 }
 

@@ -1,5 +1,7 @@
 #include "app/Unit1_form.h"
 
+#include "platform/codecs/picture_kinds.h"
+
 namespace {
 
 TFont Arial(int height, TFontStyle style, TColor color) {
@@ -8,6 +10,15 @@ TFont Arial(int height, TFontStyle style, TColor color) {
 
 THandlerName Handler(const char* name) {
   return THandlerName{name};
+}
+
+// "bitmap|*.bmp|JPEG image|*.jpg;*.jpeg;*.jpe|...": a type for each kind a store writes.
+std::string StoreDialogFilter() {
+  std::string filter;
+  for (const PictureKind& kind : PictureKinds())
+    filter += (filter.empty() ? "" : "|") + std::string(kind.store_type) + "|" +
+              PictureFilePatterns(kind);
+  return filter;
 }
 
 }  // namespace
@@ -34,7 +45,7 @@ const TFormDescription& Form1Description() {
           {"OnDestroy", Handler("FormDestroy")},
           {"OnPaint", Handler("FormPaint")},
           {"OnResize", Handler("FormResize")},
-          {"AcceptFiles", std::string("*.bmp;*.jpg;*.png")},
+          {"AcceptFiles", PictureFilePatterns()},
           {"OnDropFiles", Handler("FormDropFiles")},
           {"OnCopy", Handler("FormCopy")},
           {"OnPaste", Handler("FormPaste")},
@@ -289,14 +300,10 @@ const TFormDescription& Form1Description() {
             {"Font", Arial(-13, fsRegular, clWindowText)},
             {"ParentFont", false},
             {"TabOrder", 9}}},
-          {"TOpenDialog",
-           "OpenDialog1",
-           {{"Filter", std::string("images|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.webp")}}},
+          {"TOpenDialog", "OpenDialog1", {{"Filter", "images|" + PictureFilePatterns()}}},
           {"TSaveDialog",
            "SaveDialog1",
-           {{"DefaultExt", std::string("bmp")},
-            {"Filter", std::string("bitmap|*.bmp|PNG image|*.png|JPEG image|*.jpg;*.jpeg;*.jpe|"
-                                   "WebP image|*.webp")}}},
+           {{"DefaultExt", std::string("bmp")}, {"Filter", StoreDialogFilter()}}},
           {"Tqox7Timer", "xtimer", {}},
       },
   };

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/codecs/picture_kinds.h"
+
 namespace {
 
 CommandLine UsageError(const std::string& what) {
@@ -20,18 +22,6 @@ std::optional<int> WholeNumber(const std::string& text, int most) {
   if (error != std::errc() || stop != end || count < 1 || count > most)
     return std::nullopt;
   return count;
-}
-
-std::optional<PictureFileKind> FormatNamed(const std::string& name) {
-  if (name == "bmp")
-    return PictureFileKind::Bmp;
-  if (name == "png")
-    return PictureFileKind::Png;
-  if (name == "jpg" || name == "jpeg")
-    return PictureFileKind::Jpeg;
-  if (name == "webp")
-    return PictureFileKind::WebP;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -84,10 +74,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return UsageError("the repeat count must be a whole number from 1 to 1000000");
       line.request.repeat = *count;
     } else if (name == "--format") {
-      const std::optional<PictureFileKind> format = FormatNamed(*value);
-      if (!format)
-        return UsageError("the format must be bmp, png, jpg or webp");
-      line.request.format = *format;
+      const PictureKind* format = PictureKindNamed(*value);
+      if (format == nullptr)
+        return UsageError("the format must be " + FormatNames(", ", " or "));
+      line.request.format = format->kind;
     } else if (name == "--quality") {
       const std::optional<int> quality = WholeNumber(*value, 100);
       if (!quality)
@@ -127,13 +117,36 @@ std::string UsageText() {
          "       bitmap-expand --help | --version\n";
 }
 
+namespace {
+
+// ".bmp a 32-bit BMP file, .jpg/.jpeg/.jpe JPEG, ...": what each name's store writes.
+std::string StoredForms() {
+  std::string forms;
+  for (const PictureKind& kind : PictureKinds()) {
+    std::string extensions;
+    for (const std::string& extension : kind.extensions)
+      extensions += (extensions.empty() ? "" : "/") + extension;
+    forms += (forms.empty() ? "" : ", ") + extensions + " " + kind.stored_form;
+  }
+  return forms;
+}
+
+}  // namespace
+
 std::string HelpText() {
   return UsageText() +
-         "Enlarges the picture INPUT (.bmp, .jpg, .jpeg, .jpe, .png or .webp) two-fold (the\n"
-         "default) or three-fold, stores the result as OUTPUT in the format its name says\n"
-         "(.bmp a 32-bit BMP file, .png an 8-bit RGB PNG, .jpg/.jpeg/.jpe JPEG, .webp WebP; a\n"
-         "name without extension gets .bmp, any other is refused) and prints the\n"
-         "enlargement's time in microseconds. Transparency is composited over white.\n"
+         "Enlarges the picture INPUT two-fold (the default) or three-fold, stores the result\n"
+         "as OUTPUT in the format its name says and prints the enlargement's time in\n"
+         "microseconds. Transparency is composited over white.\n"
+         "INPUT: " +
+         PictureFileNames() +
+         ".\n"
+         "OUTPUT: " +
+         StoredForms() +
+         ";\n"
+         "a name without extension gets " +
+         PictureKindOf(PictureFileKind::Bmp).extensions.front() +
+         ", any other is refused.\n"
          "An OUTPUT that is INPUT (through any name or link) is refused before any work.\n"
          "- as INPUT reads standard input (the kind by its first bytes); - as OUTPUT writes\n"
          "standard output as it stands (>> appends), in --format, else in the format the\n"
@@ -145,7 +158,10 @@ std::string HelpText() {
          "time, a tab, the input's path, its control characters escaped as ls -b does\n"
          "(\\t, \\n, \\r, \\\\, others as \\ and three octal digits). A file that\n"
          "fails gets one error line and the others go on.\n"
-         "--format bmp|png|jpg|webp: the format of - and of --output-dir's files (bmp).\n"
+         "--format " +
+         FormatNames("|", "|") + ": the format of - and of --output-dir's files (" +
+         PictureKindOf(PictureFileKind::Bmp).format_names.front() +
+         ").\n"
          "--quality N (1 to 100): JPEG's quality (90 without it); makes WebP lossy (lossless\n"
          "without it).\n"
          "With --repeat N, enlarges N times and prints the best time, a space, the median.\n"

@@ -18,6 +18,7 @@
 #include "cli/standard_output.h"
 #include "cli/streamed_enlargement.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 #include "platform/runtime/file_name_parts.h"
 
 namespace {
@@ -51,18 +52,9 @@ struct InFlight {
 }  // namespace
 
 const char* ExtensionOf(PictureFileKind format) {
-  switch (format) {
-    case PictureFileKind::Png:
-      return ".png";
-    case PictureFileKind::Jpeg:
-      return ".jpg";
-    case PictureFileKind::WebP:
-      return ".webp";
-    case PictureFileKind::Bmp:
-    case PictureFileKind::Unsupported:
-      break;
-  }
-  return ".bmp";
+  return PictureKindOf(format == PictureFileKind::Unsupported ? PictureFileKind::Bmp : format)
+      .extensions.front()
+      .c_str();
 }
 
 std::string OutputPathFor(const std::string& output_dir, const std::string& input,

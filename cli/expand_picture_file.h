@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 #include "platform/core/exception.h"
 #include "platform/core/work_progress.h"
 
@@ -22,7 +23,7 @@ class BatchToolError : public Exception {
 class UnsupportedFileTypeError : public BatchToolError {
  public:
   explicit UnsupportedFileTypeError(const std::string& input)
-      : BatchToolError("unsupported file type: " + input + " (reads " + kPictureFileNames + ")") {}
+      : BatchToolError("unsupported file type: " + input + " (reads " + PictureFileNames() + ")") {}
 };
 
 // The process's one stopwatch, made when first needed: at the counter's rate as the kernel

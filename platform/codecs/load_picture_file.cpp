@@ -8,6 +8,7 @@
 #include "platform/codecs/file_bytes.h"
 #include "platform/codecs/jpeg_decoder.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 #include "platform/codecs/png_decoder.h"
 #include "platform/codecs/prefixed_stream.h"
 #include "platform/codecs/webp_decoder.h"
@@ -19,22 +20,9 @@ bool LoadPictureFile(TBitmap& bitmap, const std::string& path) {
 
 bool LoadPictureFile(TBitmap& bitmap, const std::string& path, PictureFileKind kind,
                      const LoadLimits& limits) {
-  switch (kind) {
-    case PictureFileKind::Bmp:
-      LoadBmpFile(bitmap, path, limits);
-      break;
-    case PictureFileKind::Jpeg:
-      LoadJpegFile(bitmap, path, limits);
-      break;
-    case PictureFileKind::Png:
-      LoadPngFile(bitmap, path, limits);
-      break;
-    case PictureFileKind::WebP:
-      LoadWebPFile(bitmap, path, limits);
-      break;
-    case PictureFileKind::Unsupported:
-      return false;
-  }
+  if (kind == PictureFileKind::Unsupported)
+    return false;
+  PictureKindOf(kind).load(bitmap, path, limits);
   bitmap.SetPixelFormat(pf32bit);
   return true;
 }
@@ -58,7 +46,7 @@ void LoadPictureBytes(TBitmap& bitmap, const std::uint8_t* data, std::size_t siz
       break;
     case PictureFileKind::Unsupported:
       throw EInvalidGraphic(std::string("Not a picture file of a kind read here (") +
-                            kPictureFileNames + ")");
+                            PictureFileNames() + ")");
   }
   bitmap.SetPixelFormat(pf32bit);
 }
@@ -97,7 +85,7 @@ void LoadPictureStream(TBitmap& bitmap, ByteStream& stream, const LoadLimits& li
     }
     case PictureFileKind::Unsupported:
       throw EInvalidGraphic(std::string("Not a picture file of a kind read here (") +
-                            kPictureFileNames + ")");
+                            PictureFileNames() + ")");
   }
   bitmap.SetPixelFormat(pf32bit);
 }

@@ -16,12 +16,8 @@ class ByteStream;
 
 enum class PictureFileKind { Bmp, Jpeg, Png, WebP, Unsupported };
 
-// The names both programs read and write, for messages: ".bmp, .jpg, .jpeg, .jpe, .png or
-// .webp".
-extern const char* const kPictureFileNames;
-
-// The reader a name asks for, by its extension alone in any case of letters: ".bmp", ".jpg",
-// ".jpeg", ".jpe", ".png" or ".webp"; every other name is Unsupported.
+// The reader a name asks for, by its extension alone in any case of letters (the table of
+// picture_kinds.h); every other name is Unsupported.
 PictureFileKind PictureFileKindOf(const std::string& file_name);
 // The reader bytes ask for, by their signature: "BM", JPEG's FF D8 FF, PNG's eight bytes,
 // "RIFF" with "WEBP"; anything else (too few bytes among them) is Unsupported.

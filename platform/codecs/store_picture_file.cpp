@@ -1,13 +1,10 @@
 #include <string>
 
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/stored_bmp_header.h"
+#include "platform/codecs/picture_kinds.h"
 #include "platform/core/exception.h"
 
 namespace {
-
-constexpr int kMaxJpegSide = 65500;  // JPEG_MAX_DIMENSION
-constexpr int kMaxWebPSide = 16383;  // WEBP_MAX_DIMENSION
 
 void CheckSides(const char* format, int max_side, int width, int height) {
   if (width == 0 || height == 0)
@@ -23,7 +20,7 @@ void CheckSides(const char* format, int max_side, int width, int height) {
 }  // namespace
 
 void RefuseStoredName(const std::string& path) {
-  throw EFCreateError("Cannot create file \"" + path + "\". Name it " + kPictureFileNames +
+  throw EFCreateError("Cannot create file \"" + path + "\". Name it " + PictureFileNames() +
                       " to say its format");
 }
 
@@ -37,41 +34,16 @@ void StorePictureFile(const TBitmap& bitmap, const std::string& path, const Stor
 
 void StorePictureFile(const TBitmap& bitmap, const std::string& path, PictureFileKind kind,
                       const StoreOptions& options, const WorkProgress& progress) {
-  CheckStorableAs(kind, bitmap.Width(), bitmap.Height());
-  switch (kind) {
-    case PictureFileKind::Bmp:
-      StoreBmpFile(bitmap, path, progress);
-      return;
-    case PictureFileKind::Png:
-      StorePngFile(bitmap, path, progress);
-      return;
-    case PictureFileKind::Jpeg:
-      StoreJpegFile(bitmap, path, options.quality.value_or(kDefaultJpegQuality), progress);
-      return;
-    case PictureFileKind::WebP:
-      StoreWebPFile(bitmap, path, options.quality, progress);
-      return;
-    case PictureFileKind::Unsupported:
-      break;
-  }
-  RefuseStoredName(path);
+  CheckStorableAs(kind, bitmap.Width(), bitmap.Height());  // refuses Unsupported too
+  PictureKindOf(kind).store(bitmap, path, options, progress);
 }
 
 void CheckStorableAs(PictureFileKind kind, int width, int height) {
-  switch (kind) {
-    case PictureFileKind::Bmp:
-      CheckStorableAsBmp(width, height);
-      return;
-    case PictureFileKind::Png:
-      return;
-    case PictureFileKind::Jpeg:
-      CheckSides("JPEG", kMaxJpegSide, width, height);
-      return;
-    case PictureFileKind::WebP:
-      CheckSides("WebP", kMaxWebPSide, width, height);
-      return;
-    case PictureFileKind::Unsupported:
-      break;
-  }
-  throw EFCreateError(std::string("Cannot create file. Its name must end in ") + kPictureFileNames);
+  if (kind == PictureFileKind::Unsupported)
+    throw EFCreateError("Cannot create file. Its name must end in " + PictureFileNames());
+  const PictureKind& row = PictureKindOf(kind);
+  if (row.max_stored_side != 0)
+    CheckSides(row.name, row.max_stored_side, width, height);
+  if (row.check_stored_size != nullptr)
+    row.check_stored_size(width, height);
 }

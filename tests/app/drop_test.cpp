@@ -5,11 +5,13 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <cctype>
 #include <filesystem>
 
+#include "app/command_line.h"
+#include "platform/codecs/picture_kinds.h"
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
-#include "tests/support/jpeg_maker.h"
 
 namespace {
 
@@ -81,12 +83,51 @@ TEST_F(DropTest, OfSeveralDroppedFilesTheFirstLoads) {
   EXPECT_EQ(Form1->msglabel->Caption(), "loaded: first.BMP");
 }
 
-TEST_F(DropTest, ADroppedJpegLoads) {
-  DropFiles(
-      {folder.Write("photo.Jpg", MakeJpeg({.width = 6, .height = 4, .solid = {200, 40, 90}}))});
-  ASSERT_TRUE(ImageLoaded);
-  EXPECT_EQ(SourceBitmap->Width(), 6);
-  EXPECT_EQ(Form1->msglabel->Caption(), "loaded: photo.Jpg");
+// Every extension of every kind the window reads, in lower and in upper case, loads alike
+// through the dialog, a drop and the command line: the names come from the one table.
+TEST_F(DropTest, EveryReadableNameLoadsThroughEveryRoute) {
+  TBitmap picture;
+  FillWithPattern(picture, 6, 4);
+  const auto routes = {"dialog", "drop", "command line"};
+  for (const PictureKind& kind : PictureKinds()) {
+    for (const std::string& lower : kind.extensions) {
+      std::string upper = lower;
+      for (char& letter : upper)
+        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+      for (const std::string& extension : {lower, upper}) {
+        const std::string name = "picture" + extension;
+        // Stored under a name of its own kind's first extension, so that a fault of the store
+        // cannot hide one of the load.
+        const std::string path = folder.File(name);
+        StorePictureFile(picture, path + kind.extensions.front());
+        std::filesystem::rename(path + kind.extensions.front(), path);
+        for (const char* route : routes) {
+          SCOPED_TRACE(name + " through the " + route);
+          ImageLoaded = false;
+          Form1->msglabel->SetCaption("");
+          const std::string how = route;
+          if (how == "dialog") {
+            AnswerDialogs({path});
+            Click(Form1->BitBtn1);
+          } else if (how == "drop") {
+            EXPECT_TRUE(EnterAccepted(*DraggedFiles({path})));
+            DropFiles({path});
+          } else {
+            std::string program = "bitmap-expansion";
+            std::string argument = path;
+            char* argv[] = {program.data(), argument.data(), nullptr};
+            LoadFileNamedOnCommandLine(2, argv);
+            QApplication::processEvents();
+          }
+          ASSERT_TRUE(ImageLoaded);
+          EXPECT_EQ(SourceBitmap->Width(), 6);
+          EXPECT_EQ(SourceBitmap->Height(), 4);
+          EXPECT_EQ(Form1->msglabel->Caption(), "loaded: " + name);
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(DropTest, AFailedDropIsReportedAsAFailedLoadIs) {
@@ -122,7 +163,6 @@ TEST_F(DropTest, OtherDragsAreRefusedAndTheirDropDoesNothing) {
   cases.push_back({"a remote file", std::make_unique<QMimeData>()});
   cases.back().data->setUrls({QUrl("https://example.org/picture.bmp")});
   cases.push_back({"a GIF file", DraggedFiles({folder.Bmp("picture.gif", 4, 4)})});
-  cases.push_back({"a .jpeg file", DraggedFiles({folder.Bmp("picture.jpeg", 4, 4)})});
   cases.push_back({"a folder", DraggedFiles({folder_named_bmp})});
   cases.push_back({"another kind first",
                    DraggedFiles({folder.WriteText("notes.txt", "x"), folder.Bmp("b.bmp", 4, 4)})});

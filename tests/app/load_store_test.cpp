@@ -210,9 +210,9 @@ TEST_F(LoadStoreTest, StoreWritesTheFormatOfTheChosenTypeOrOfTheTypedName) {
     std::string signature;
   };
   const Case cases[] = {
-      {2, "name", "name.png", "\x89PNG"},       {3, "name", "name.jpg", "\xFF\xD8\xFF"},
+      {3, "name", "name.png", "\x89PNG"},       {2, "name", "name.jpg", "\xFF\xD8\xFF"},
       {4, "name", "name.webp", "RIFF"},         {1, "name", "name.bmp", "BM"},
-      {1, "typed.png", "typed.png", "\x89PNG"}, {2, "typed.jpeg", "typed.jpeg", "\xFF\xD8\xFF"},
+      {1, "typed.png", "typed.png", "\x89PNG"}, {3, "typed.jpeg", "typed.jpeg", "\xFF\xD8\xFF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);

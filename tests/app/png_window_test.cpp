@@ -89,7 +89,7 @@ TEST_F(PngWindowTest, ADamagedPngIsOneErrorNamingTheReasonAndKeepsTheOldPicture)
 
 TEST_F(PngWindowTest, StoringUnderAPngNameWritesAPngOfTheResult) {
   EXPECT_EQ(Form1->SaveDialog1->Filter,
-            "bitmap|*.bmp|PNG image|*.png|JPEG image|*.jpg;*.jpeg;*.jpe|WebP image|*.webp");
+            "bitmap|*.bmp|JPEG image|*.jpg;*.jpeg;*.jpe|PNG image|*.png|WebP image|*.webp");
   EXPECT_EQ(Form1->SaveDialog1->DefaultExt, "bmp");
   Load(Png("source.png", 6, 5));
   Click(Form1->BitBtn3);  // "GO", two-fold

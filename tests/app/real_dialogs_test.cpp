@@ -78,10 +78,10 @@ TEST_F(RealDialogsTest, SaveDialogAddsTheDefaultExtensionAndAsksNothingOnReplace
   FillWithPattern(*ResultBitmap, 2, 2);
   folder.WriteText("typed.bmp", "old contents");
   WhenShown<QFileDialog>([this](QFileDialog& dialog) {
-    EXPECT_EQ(dialog.nameFilters(),
-              (QStringList{QStringLiteral("bitmap (*.bmp)"), QStringLiteral("PNG image (*.png)"),
-                           QStringLiteral("JPEG image (*.jpg *.jpeg *.jpe)"),
-                           QStringLiteral("WebP image (*.webp)")}));
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{QStringLiteral("bitmap (*.bmp)"),
+                                                 QStringLiteral("JPEG image (*.jpg *.jpeg *.jpe)"),
+                                                 QStringLiteral("PNG image (*.png)"),
+                                                 QStringLiteral("WebP image (*.webp)")}));
     EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("bitmap (*.bmp)"));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));

@@ -70,7 +70,7 @@ TEST_F(WindowTest, ComponentsAreCreatedInTheDeclaredOrder) {
   EXPECT_EQ(Form1->xtimer, Form1->FindComponent("xtimer"));
   EXPECT_EQ(Form1->OpenDialog1->Filter, "images|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.webp");
   EXPECT_EQ(Form1->SaveDialog1->Filter,
-            "bitmap|*.bmp|PNG image|*.png|JPEG image|*.jpg;*.jpeg;*.jpe|WebP image|*.webp");
+            "bitmap|*.bmp|JPEG image|*.jpg;*.jpeg;*.jpe|PNG image|*.png|WebP image|*.webp");
   EXPECT_EQ(Form1->SaveDialog1->DefaultExt, "bmp");
 }
 

@@ -1,8 +1,13 @@
 // The reader is chosen by the name's extension alone; the shared load step ends in 32 bits.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <string>
+
 #include "jpeg_fixtures.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 #include "platform/core/exception.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/jpeg_maker.h"
@@ -69,6 +74,43 @@ TEST(PictureFileKind, BytesAreKnownByTheirSignature) {
         kind)
         << bytes;
   }
+}
+
+// Every name in the table leads back to its row; the lists made from it read as the messages
+// and the batch tool's options say them.
+TEST(PictureKinds, EveryNameLeadsToItsKindAndTheListsFollowTheTable) {
+  for (const PictureKind& kind : PictureKinds()) {
+    for (const std::string& extension : kind.extensions)
+      EXPECT_EQ(PictureFileKindOf("a" + extension), kind.kind) << extension;
+    for (const std::string& name : kind.format_names)
+      EXPECT_EQ(PictureKindNamed(name), &kind) << name;
+    EXPECT_EQ(&PictureKindOf(kind.kind), &kind);
+  }
+  EXPECT_EQ(PictureKindNamed("jpe"), nullptr);
+  EXPECT_EQ(PictureKindNamed("BMP"), nullptr);
+  EXPECT_EQ(PictureFileNames(), ".bmp, .jpg, .jpeg, .jpe, .png or .webp");
+  EXPECT_EQ(PictureFilePatterns(), "*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.webp");
+  EXPECT_EQ(FormatNames(", ", " or "), "bmp, jpg, png or webp");
+}
+
+// The desktop entry is written by hand, so it is held to the table here: its MIME types are
+// the table's, and its comment and keywords name every kind.
+TEST(PictureKinds, TheDesktopEntryOffersEveryKind) {
+  std::ifstream entry(DESKTOP_ENTRY);
+  ASSERT_TRUE(entry) << DESKTOP_ENTRY;
+  std::map<std::string, std::string> keys;
+  for (std::string line; std::getline(entry, line);) {
+    if (const std::size_t equals = line.find('='); equals != std::string::npos)
+      keys[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  std::string mime_types;
+  for (const PictureKind& kind : PictureKinds()) {
+    mime_types += kind.mime_type + std::string(";");
+    EXPECT_NE(keys["Keywords"].find(kind.name + std::string(";")), std::string::npos) << kind.name;
+  }
+  EXPECT_EQ(keys["MimeType"], mime_types);
+  EXPECT_EQ(keys["Comment"], "Enlarge " + PictureKindNames() +
+                                 " pictures two-fold or three-fold and time the enlargement");
 }
 
 TEST(StoredFileName, AddsBmpToABareNameButNotToADevice) {
