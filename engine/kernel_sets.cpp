@@ -9,6 +9,33 @@ namespace {
 
 constexpr const char* kVariable = "BITMAP_EXPANSION_KERNELS";
 
+bool HasAvx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+// The one description of each set, the baseline first: everything else here is read from it.
+struct KernelSetEntry {
+  KernelSet set;
+  const char* name;  // its value of BITMAP_EXPANSION_KERNELS
+  bool (*processor_has)();
+  const FastRowKernels& (*row_kernels)();
+};
+
+constexpr KernelSetEntry kKernelSets[] = {
+    {KernelSet::kSse2, "sse2", [] { return true; }, Sse2RowKernels},
+    {KernelSet::kAvx2, "avx2", [] { return bool(__builtin_cpu_supports("avx2")); }, Avx2RowKernels},
+    {KernelSet::kAvx512, "avx512", HasAvx512, Avx512RowKernels},
+    {KernelSet::kAvx512Vbmi, "avx512vbmi",
+     [] { return HasAvx512() && __builtin_cpu_supports("avx512vbmi"); }, Avx512VbmiRowKernels},
+};
+
+const KernelSetEntry& EntryOf(KernelSet set) {
+  for (const KernelSetEntry& entry : kKernelSets)
+    if (entry.set == set)
+      return entry;
+  return kKernelSets[0];
+}
+
 KernelSet BestOfThisProcessor() {
   const std::vector<KernelSet>& sets = AllKernelSets();
   for (auto set = sets.rbegin(); set != sets.rend(); ++set)
@@ -20,53 +47,33 @@ KernelSet BestOfThisProcessor() {
 }  // namespace
 
 const char* KernelSetName(KernelSet set) {
-  switch (set) {
-    case KernelSet::kSse2:
-      return "sse2";
-    case KernelSet::kAvx2:
-      return "avx2";
-    case KernelSet::kAvx512:
-      return "avx512";
-    case KernelSet::kAvx512Vbmi:
-      return "avx512vbmi";
-  }
-  return "";
+  return EntryOf(set).name;
 }
 
 bool ProcessorHas(KernelSet set) {
   __builtin_cpu_init();
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  switch (set) {
-    case KernelSet::kSse2:
-      return true;
-    case KernelSet::kAvx2:
-      return __builtin_cpu_supports("avx2");
-    case KernelSet::kAvx512:
-      return avx512;
-    case KernelSet::kAvx512Vbmi:
-      return avx512 && __builtin_cpu_supports("avx512vbmi");
-  }
-  return false;
+  return EntryOf(set).processor_has();
 }
 
 const FastRowKernels& RowKernelsOf(KernelSet set) {
-  switch (set) {
-    case KernelSet::kAvx2:
-      return Avx2RowKernels();
-    case KernelSet::kAvx512:
-      return Avx512RowKernels();
-    case KernelSet::kAvx512Vbmi:
-      return Avx512VbmiRowKernels();
-    case KernelSet::kSse2:
-      break;
-  }
-  return Sse2RowKernels();
+  return EntryOf(set).row_kernels();
 }
 
 const std::vector<KernelSet>& AllKernelSets() {
-  static const std::vector<KernelSet> sets = {KernelSet::kSse2, KernelSet::kAvx2,
-                                              KernelSet::kAvx512, KernelSet::kAvx512Vbmi};
+  static const std::vector<KernelSet> sets = [] {
+    std::vector<KernelSet> all;
+    for (const KernelSetEntry& entry : kKernelSets)
+      all.push_back(entry.set);
+    return all;
+  }();
   return sets;
+}
+
+std::string KernelSetNames() {
+  std::string names;
+  for (const KernelSetEntry& entry : kKernelSets)
+    names += (names.empty() ? "" : ", ") + std::string(entry.name);
+  return names;
 }
 
 KernelSetChoice KernelSetFromVariable(const char* value) {
@@ -80,7 +87,7 @@ KernelSetChoice KernelSetFromVariable(const char* value) {
       return {set, {}};
     }
   return {KernelSet::kSse2, std::string(kVariable) + "=" + value +
-                                ": unknown kernel set (known: sse2, avx2, avx512, avx512vbmi)"};
+                                ": unknown kernel set (known: " + KernelSetNames() + ")"};
 }
 
 std::optional<std::string> KernelSetVariableError() {

@@ -11,6 +11,9 @@ struct FastRowKernels;
 
 enum class KernelSet { kSse2, kAvx2, kAvx512, kAvx512Vbmi };
 
+// Each set is described once, in kernel_sets.cpp's table: its name, its processor check and
+// its row kernels; the functions below read it.
+
 // The set's value of BITMAP_EXPANSION_KERNELS: "sse2", "avx2", "avx512", "avx512vbmi".
 const char* KernelSetName(KernelSet set);
 bool ProcessorHas(KernelSet set);
@@ -18,6 +21,8 @@ bool ProcessorHas(KernelSet set);
 const FastRowKernels& RowKernelsOf(KernelSet set);
 // Every set, the baseline first.
 const std::vector<KernelSet>& AllKernelSets();
+// Their names in that order: "sse2, avx2, avx512, avx512vbmi".
+std::string KernelSetNames();
 
 // The set that the variable asks for, or the best this processor has when it is unset or
 // empty; the error text when it names no set, or one this processor lacks.

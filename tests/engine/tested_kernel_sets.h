@@ -5,6 +5,7 @@
 // processor lacks is left out of the list rather than reported as a skipped test: its code is
 // checked through the emulation.
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ struct FastRowKernels;
 
 struct TestedKernelSet {
   std::string name;  // the engine's name for the set, with "_emulated" for the emulated ones
-  const FastRowKernels& (*kernels)();
+  std::function<const FastRowKernels&()> kernels;
 };
 
 const std::vector<TestedKernelSet>& TestedKernelSets();
