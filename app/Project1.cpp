@@ -20,9 +20,11 @@ int main(int argc, char* argv[]) {
   }
   StartPassThreads();
   // The codecs' parallel work (PNG compression) runs on the same threads.
-  InstallPieceRunner([](std::size_t count, const std::function<void(std::size_t)>& body) {
-    RunOnPassThreads(count, PassThreadCount(), body);
-  });
+  InstallPieceRunner(
+      [](std::size_t count, const std::function<void(std::size_t)>& body) {
+        RunOnPassThreads(count, PassThreadCount(), body);
+      },
+      PassThreadCount());
   TApplication application(argc, argv);
   try {
     Application->Initialize();

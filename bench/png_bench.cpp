@@ -17,7 +17,9 @@
 #include <string>
 
 #include "engine/expansion_unit.h"
+#include "engine/pass_threads.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/runtime/parallel_pieces.h"
 
 namespace {
 
@@ -125,6 +127,13 @@ int main(int argc, char** argv) {
     }
     photo_path = argument.substr(8);
   }
+  // The PNG store compresses on the pool, as in the programs.
+  StartPassThreads();
+  InstallPieceRunner(
+      [](std::size_t count, const std::function<void(std::size_t)>& body) {
+        RunOnPassThreads(count, PassThreadCount(), body);
+      },
+      PassThreadCount());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 }

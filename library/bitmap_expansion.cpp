@@ -46,9 +46,11 @@ void StartOnce() {
     if (!error) {
       StartPassThreads();
       // The codecs' parallel work (PNG compression) runs on the same threads.
-      InstallPieceRunner([](std::size_t count, const std::function<void(std::size_t)>& body) {
-        RunOnPassThreads(count, PassThreadCount(), body);
-      });
+      InstallPieceRunner(
+          [](std::size_t count, const std::function<void(std::size_t)>& body) {
+            RunOnPassThreads(count, PassThreadCount(), body);
+          },
+          PassThreadCount());
     }
     return error;
   }();

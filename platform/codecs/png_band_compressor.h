@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,7 +30,6 @@ struct CompressedPngBand {
   std::vector<std::uint8_t> chunks;
   uLong adler = 1;  // of the band's filtered rows
   std::size_t filtered_bytes = 0;
-  std::exception_ptr error;
 };
 
 // Row `row` of the picture, for rows of the band and the one above it.

@@ -1,16 +1,14 @@
 #pragma once
-// A PNG file written from its rows, top to bottom, as they are made: the same bytes as
-// StorePngFile gives the whole picture, through the same replacement of the target, holding
-// only a few bands of rows. Bands are filtered and compressed on worker threads (as many as
-// OpenMP offers; OMP_NUM_THREADS limits them) while the caller makes the next rows.
+// A PNG file of 8-bit RGB written from its rows, top to bottom, as they are made, through the
+// replacement of the target that every store uses; StorePngFile is a loop over it. It holds
+// only a group of bands of rows: once a group is full, its bands are filtered and compressed on
+// the programs' pool of threads (RunPieces) and written in order. Where the bands begin follows
+// from the picture's size alone, so the bytes depend neither on the threads nor on the groups.
 
-#include <condition_variable>
-#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/codecs/png_band_compressor.h"
@@ -23,7 +21,7 @@ class PngRowWriter {
   PngRowWriter(const std::string& path, int width, int height);
   PngRowWriter(const PngRowWriter&) = delete;
   PngRowWriter& operator=(const PngRowWriter&) = delete;
-  // Stops the workers; without Commit the target stays as it was.
+  // Without Commit the target stays as it was.
   ~PngRowWriter();
 
   // The next row down the picture: `width` words. Errors: EWriteError, EOutOfMemory, and
@@ -37,30 +35,23 @@ class PngRowWriter {
   struct Band {
     std::vector<std::uint32_t> rows;  // the row above the band (if any), then the band's own
     CompressedPngBand compressed;
-    bool compressed_ready = false;
   };
 
-  Band& BandSlot(int band) { return slots_[static_cast<std::size_t>(band) % slots_.size()]; }
-  void StartBand();
-  void QueueBand();
-  // Writes the compressed bands in order, waiting for those up to band `wait_for`.
-  void WriteReadyBands(int wait_for);
-  void Work();
-  void StopWorkers() noexcept;
+  // Compresses the group's bands filled so far on the pool and writes them in order.
+  void WriteGroup();
+  // A compressor no other piece is using, made when there is none.
+  std::unique_ptr<PngBandCompressor> TakeCompressor();
+  void GiveBackCompressor(std::unique_ptr<PngBandCompressor> compressor);
 
   PngBandLayout layout_;
   ReplacingFile file_;
-  std::vector<Band> slots_;
+  std::vector<Band> group_;
   std::vector<std::uint32_t> last_row_;  // the row above the next band
   int rows_given_ = 0;
-  int filling_ = -1;    // the band rows go into, or -1 between bands
-  int started_ = 0;     // bands begun so far
-  int next_write_ = 0;  // the next band to go to the file
+  int group_first_ = 0;   // the band in group_[0]
+  int group_filled_ = 0;  // bands of the group whose rows are all given
   uLong adler_ = 1;
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable done_;
-  std::deque<int> queue_;  // bands waiting for a worker
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  // One compressor per piece running at once; their buffers serve band after band.
+  std::mutex compressors_mutex_;
+  std::vector<std::unique_ptr<PngBandCompressor>> compressors_;
 };

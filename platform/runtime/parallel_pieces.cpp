@@ -12,11 +12,17 @@ void RunOnCallingThread(std::size_t count, const std::function<void(std::size_t)
 }
 
 std::atomic<PieceRunner> installed_runner = RunOnCallingThread;
+std::atomic<unsigned> installed_threads = 1;
 
 }  // namespace
 
-void InstallPieceRunner(PieceRunner runner) {
+void InstallPieceRunner(PieceRunner runner, unsigned threads) {
+  installed_threads.store(runner && threads > 0 ? threads : 1, std::memory_order_relaxed);
   installed_runner.store(runner ? runner : RunOnCallingThread, std::memory_order_release);
+}
+
+unsigned PieceThreadCount() {
+  return installed_threads.load(std::memory_order_relaxed);
 }
 
 void RunPieces(std::size_t count, const std::function<void(std::size_t)>& body) {

@@ -2,7 +2,6 @@
 // zlib reader, and ImageMagick), against the BMP store of the same
 // picture; and the choice between the two forms by the name.
 #include <gtest/gtest.h>
-#include <omp.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -11,9 +10,9 @@
 #include <string>
 
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/png_image_data.h"
 #include "platform/core/exception.h"
 #include "png_reader.h"
+#include "pool_pieces.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/image_magick.h"
 #include "tests/support/picture.h"
@@ -43,20 +42,6 @@ Picture ColoursOf(Picture picture) {
 Picture PictureOf(const PngPicture& png) {
   return Picture(png.width, png.rgb);
 }
-
-// The OpenMP threads a region gets while it lives.
-class ThreadCount {
- public:
-  explicit ThreadCount(int threads) : saved_(omp_get_max_threads()) {
-    omp_set_num_threads(threads);
-  }
-  ~ThreadCount() { omp_set_num_threads(saved_); }
-  ThreadCount(const ThreadCount&) = delete;
-  ThreadCount& operator=(const ThreadCount&) = delete;
-
- private:
-  int saved_;
-};
 
 struct SizeCase {
   int width;
@@ -98,37 +83,18 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngStore,
                                   std::to_string(info.param.height);
                          });
 
-// 1000 × 1500 is a few bands of rows, which threads compress in whatever order they finish.
+// 1000 × 1500 is a few bands of rows, which the pool's threads compress in whatever order they
+// finish, in groups as large as the threads make them.
 TEST(PngStoreFile, BytesDoNotDependOnTheNumberOfThreads) {
   ScratchFolder folder;
   const TBitmap picture = BusyPicture(1000, 1500);
-  std::vector<std::uint8_t> alone;
-  {
-    const ThreadCount one(1);
-    StorePngFile(picture, folder.File("alone.png"));
-    alone = ReadWholeFile(folder.File("alone.png"));
-  }
-  for (const int threads : {2, 3, 8}) {
-    const ThreadCount many(threads);
+  StorePngFile(picture, folder.File("alone.png"));
+  const std::vector<std::uint8_t> alone = ReadWholeFile(folder.File("alone.png"));
+  for (const unsigned threads : {2u, 3u, 8u}) {
+    const PoolPieces pool(threads);
     StorePngFile(picture, folder.File("many.png"));
     EXPECT_EQ(ReadWholeFile(folder.File("many.png")), alone) << threads << " threads";
   }
-}
-
-// A writer that fails at its third chunk, on whichever thread hands it over: its error
-// reaches the caller, and no chunk is handed over after it.
-TEST(PngImageData, AWriterFailingOnAnyThreadStopsTheImageData) {
-  struct WriterFailed {};
-  const TBitmap picture = BusyPicture(1000, 1500);
-  const ThreadCount threads(4);
-  int calls = 0;
-  EXPECT_THROW(MakePngImageData(picture,
-                                [&calls](std::span<const std::uint8_t>) {
-                                  if (++calls == 3)
-                                    throw WriterFailed();
-                                }),
-               WriterFailed);
-  EXPECT_EQ(calls, 3);
 }
 
 TEST(PngStoreFile, IsAnEightBitRgbFileOfThreeChunkKinds) {
