@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
 
@@ -52,15 +53,15 @@ class StoreDialogTest : public WindowTest {
 
 }  // namespace
 
-// The filters: 1 bitmap, 2 PNG, 3 JPEG, 4 WebP.
+// The filters: 1 bitmap, 2 JPEG, 3 PNG, 4 WebP.
 TEST_F(StoreDialogTest, SuggestsTheSourcesNameWithTheFactorInItsFormat) {
   const struct {
     const char* source;
     int factor;
     const char* suggested;
     int filter;
-  } cases[] = {{"photo.png", 3, "photo-x3.png", 2},
-               {"holiday.JPG", 2, "holiday-x2.JPG", 3},
+  } cases[] = {{"photo.png", 3, "photo-x3.png", 3},
+               {"holiday.JPG", 2, "holiday-x2.JPG", 2},
                {"scan.bmp", 3, "scan-x3.bmp", 1},
                {"web.picture.webp", 2, "web.picture-x2.webp", 4}};
   for (const auto& c : cases) {
@@ -80,7 +81,7 @@ TEST_F(StoreDialogTest, OpensAgainWithARefusedNameAndStoresTheCorrectedOne) {
   answers = {folder.File("photo-x3.gif"), folder.File("photo-x3.webp")};
   Click(Form1->BitBtn2);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find(kPictureFileNames), std::string::npos);
+  EXPECT_NE(errors[0].find(PictureFileNames()), std::string::npos);
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[1].name, folder.File("photo-x3.gif"));
   EXPECT_FALSE(std::filesystem::exists(folder.File("photo-x3.gif")));
