@@ -50,16 +50,3 @@ DestinationPlane ExpansionBandBuffer::Rows(std::size_t rows) const {
   }
   return plane;
 }
-
-void ExpandBandRows(unsigned factor, const DestinationPlane& rows, const SourcePlane& source,
-                    RowRange band, std::size_t source_height) {
-  const ExpansionBand expansion{.source = source,
-                                .destination = rows,
-                                .first = band.first,
-                                .last = band.end,
-                                .height = source_height};
-  if (factor == 2)
-    ExpandBand2x(expansion);
-  else
-    ExpandBand3x(expansion);
-}

@@ -49,10 +49,3 @@ class ExpansionBandBuffer {
   Order order_ = Order::TopDown;
   mutable PixelMemory memory_;
 };
-
-// Writes the destination rows of source rows `band` of a picture `source_height` rows high,
-// enlarged by `factor`, into `rows`, a plane of DestinationRowsOf's count of rows. `source` is
-// the band's plane: its row 0 is row band.first, and it holds the row after the band too
-// where the picture goes on (PictureRowSource::BandRows).
-void ExpandBandRows(unsigned factor, const DestinationPlane& rows, const SourcePlane& source,
-                    RowRange band, std::size_t source_height);

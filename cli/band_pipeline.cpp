@@ -8,32 +8,24 @@ BandPipeline::BandPipeline(std::vector<ExpansionBandBuffer> buffers, Writing wri
     : buffers_(std::move(buffers)),
       part_rows_(std::max<std::size_t>(writing.part_rows, 1)),
       bottom_part_first_(writing.bottom_part_first),
-      quiet_while_timed_(writing.quiet_while_timed),
       write_(std::move(write)) {
   for (std::size_t i = 0; i < buffers_.size(); ++i)
     free_.push_back(i);
-  try {
-    for (unsigned i = 0; i < std::max(writing.writers, 1u); ++i)
-      writers_.emplace_back([this] { Write(); });
-  } catch (...) {
-    StopWriters();  // no destructor runs for a constructor that throws
-    throw;
-  }
+  writer_ = std::thread([this] { Write(); });
 }
 
 BandPipeline::~BandPipeline() {
-  StopWriters();
+  StopWriter();
 }
 
-void BandPipeline::StopWriters() noexcept {
+void BandPipeline::StopWriter() noexcept {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  for (std::thread& writer : writers_)
-    if (writer.joinable())
-      writer.join();
+  if (writer_.joinable())
+    writer_.join();
 }
 
 void BandPipeline::RethrowError() {
@@ -65,8 +57,6 @@ void BandPipeline::Finish() {
 }
 
 BandPipeline::Quiet::Quiet(BandPipeline& pipeline) : pipeline_(pipeline) {
-  if (!pipeline_.quiet_while_timed_)
-    return;
   std::unique_lock lock(pipeline_.mutex_);
   pipeline_.quiet_ = true;
   pipeline_.changed_.wait(lock, [this] { return pipeline_.parts_writing_ == 0; });

@@ -1,9 +1,9 @@
 #pragma once
-// Band buffers shared between the thread that enlarges and the threads that write: the
-// enlarging thread fills a free buffer and hands it over, a writing thread writes it and frees
+// Band buffers shared between the thread that enlarges and the thread that writes: the
+// enlarging thread fills a free buffer and hands it over, the writing thread writes it and frees
 // it, so that bands are written while the next ones are made. A band is written in parts of a
-// few rows; while the enlarging thread holds the pipeline quiet, the writers wait at the end
-// of their part, so that a timed enlargement has the memory and the cores to itself.
+// few rows; while the enlarging thread holds the pipeline quiet, the writer waits at the end
+// of its part, so that a timed enlargement has the memory and the cores to itself.
 
 #include <condition_variable>
 #include <cstddef>
@@ -19,34 +19,32 @@
 
 class BandPipeline {
  public:
-  // Writes `rows`, the picture's rows from row `first` down; called on a writing thread. The
-  // parts of one band come from one thread, in order (the top one first, or with
-  // `bottom_part_first` the bottom one); with one writer, so do the bands.
+  // Writes `rows`, the picture's rows from row `first` down; called on the writing thread, the
+  // bands in the order they are handed over, each band's parts in order (the top one first, or
+  // with `bottom_part_first` the bottom one).
   using WriteRows = std::function<void(const DestinationPlane& rows, std::size_t first)>;
 
   struct Writing {
-    unsigned writers = 1;       // threads, at least 1
     std::size_t part_rows = 1;  // rows of a part, at least 1
     bool bottom_part_first = false;
-    bool quiet_while_timed = true;  // false: Quiet holds no writer back
   };
 
   BandPipeline(std::vector<ExpansionBandBuffer> buffers, Writing writing, WriteRows write);
   BandPipeline(const BandPipeline&) = delete;
   BandPipeline& operator=(const BandPipeline&) = delete;
-  // Drops what is not yet written and stops the writing threads.
+  // Drops what is not yet written and stops the writing thread.
   ~BandPipeline();
 
-  // A free buffer to fill, waiting for one. Rethrows a writing thread's error.
+  // A free buffer to fill, waiting for one. Rethrows the writing thread's error.
   ExpansionBandBuffer& Acquire();
   // Hands over the buffer last acquired, filled with `rows`, the picture's rows from `first`
   // down (a plane of that buffer); rows without height free the buffer unwritten.
   void Hand(const DestinationPlane& rows, std::size_t first);
-  // Waits until every band handed over is written. Rethrows a writing thread's error.
+  // Waits until every band handed over is written. Rethrows the writing thread's error.
   void Finish();
 
-  // While one lives, no part is being written: its constructor waits for the parts in
-  // progress to end, and the writers start no new one until it is gone.
+  // While one lives, no part is being written: its constructor waits for the part in
+  // progress to end, and the writer starts no new one until it is gone.
   class Quiet {
    public:
     explicit Quiet(BandPipeline& pipeline);
@@ -68,12 +66,11 @@ class BandPipeline {
   void Write();
   void WriteBand(std::unique_lock<std::mutex>& lock, const Filled& band);
   void RethrowError();
-  void StopWriters() noexcept;
+  void StopWriter() noexcept;
 
   std::vector<ExpansionBandBuffer> buffers_;
   std::size_t part_rows_;
   bool bottom_part_first_;
-  bool quiet_while_timed_;
   WriteRows write_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -85,5 +82,5 @@ class BandPipeline {
   bool quiet_ = false;
   bool stopping_ = false;
   std::exception_ptr error_;
-  std::vector<std::thread> writers_;
+  std::thread writer_;
 };

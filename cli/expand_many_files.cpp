@@ -120,7 +120,8 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
       if (StreamsTo(request)) {
         // Written band by band here; what is left for the store, its disk sync and rename,
         // runs beside the next files.
-        StreamedEnlargement enlargement = StreamPictureFile(request, stopwatch);
+        StreamedEnlargement enlargement =
+            EnlargeInBands(request, stopwatch, BandSizesFor(OutputKind(request)));
         next.time_text = std::move(enlargement.time_text);
         while (in_flight.size() >= kStoresInFlight)
           finish_oldest();
@@ -129,7 +130,7 @@ bool ExpandManyFiles(const CommandLine& line, BatchStopwatch& stopwatch) {
       } else {
         // A form written from the whole picture: stored here, so that no more than one
         // result is held at a time.
-        const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
+        const Enlargement enlargement = EnlargeWholePicture(request, stopwatch);
         next.time_text = enlargement.time_text;
         StorePictureFile(enlargement.result, request.output, format, request.store);
         std::promise<void> stored;

@@ -23,64 +23,7 @@
 #include "stopwatch/qox7components.h"
 #include "stopwatch/timer_at_known_rate.h"
 
-BatchStopwatch::BatchStopwatch() = default;
-
-BatchStopwatch::~BatchStopwatch() = default;
-
-Tqox7Timer& BatchStopwatch::Timer() {
-  if (!timer_)
-    timer_ = NewTimerAtKnownRate(nullptr);
-  return *timer_;
-}
-
-PictureFileKind OutputKind(const ExpandRequest& request) {
-  if (request.output == kStandardStream)
-    return request.format ? *request.format : StandardOutputKind();
-  const PictureFileKind kind = StoredPictureFileKindOf(request.output);
-  if (kind == PictureFileKind::Unsupported)
-    RefuseStoredName(request.output);
-  return kind;
-}
-
-LoadLimits BatchLoadLimits(const ExpandRequest& request, PictureFileKind output_kind,
-                           int result_factor) {
-  // The factor is known before the file is read: a picture the engine can never enlarge
-  // (fewer than two rows or columns), whose enlargement the output's form could not hold (a
-  // BMP file past 4 GiB − 1), or that would not fit the pixel budget beside its result, is
-  // refused from its header, before anything is decoded.
-  const auto side = static_cast<std::size_t>(std::max(result_factor, 0));
-  LoadLimits limits;
-  limits.reserved_per_pixel = side * side;
-  // A picture its reader had to complete still loads, as in the window, with one line said.
-  limits.warn = [input = request.input == kStandardStream
-                             ? std::string("standard input")
-                             : request.input](const std::string& warning) {
-    std::fprintf(stderr, "bitmap-expand: %s\n", EscapedName(input + ": " + warning).c_str());
-  };
-  const int factor = request.factor;
-  limits.check_size = [factor, output_kind](std::size_t width, std::size_t height) {
-    CheckEnlargeableSource(static_cast<int>(width), static_cast<int>(height));
-    CheckStorableAs(output_kind, CheckedScaledSide(static_cast<int>(width), factor),
-                    CheckedScaledSide(static_cast<int>(height), factor));
-  };
-  return limits;
-}
-
-void LoadBatchSource(TBitmap& source, const ExpandRequest& request, PictureFileKind output_kind,
-                     int result_factor) {
-  const LoadLimits limits = BatchLoadLimits(request, output_kind, result_factor);
-  if (request.input == kStandardStream) {
-    // By its first bytes, and read no further than the picture goes.
-    InputFile standard_input("/dev/stdin");
-    LoadPictureStream(source, standard_input, limits);
-  } else if (!LoadPictureFile(source, request.input, PictureFileKindOf(request.input), limits)) {
-    throw UnsupportedFileTypeError(request.input);
-  }
-  // A picture that never set its size (an empty BMP file is 0 × 0) met no header check.
-  CheckEnlargeableSource(source.Width(), source.Height());
-}
-
-Enlargement EnlargePictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
+Enlargement EnlargeWholePicture(const ExpandRequest& request, BatchStopwatch& stopwatch) {
   TBitmap source;
   // The output's name, and so its form, are known before anything is read.
   const PictureFileKind output_kind = OutputKind(request);
@@ -148,11 +91,12 @@ std::string ExpandPictureFile(const ExpandRequest& request, BatchStopwatch& stop
                               const WorkProgress& store_progress) {
   CheckOutputIsNotInput(request);
   if (StreamsTo(request)) {
-    StreamedEnlargement streamed = StreamPictureFile(request, stopwatch);
+    StreamedEnlargement streamed =
+        EnlargeInBands(request, stopwatch, BandSizesFor(OutputKind(request)));
     streamed.store->Commit();
     return streamed.time_text;
   }
-  const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
+  const Enlargement enlargement = EnlargeWholePicture(request, stopwatch);
   StoreResult(enlargement.result, request, store_progress);
   return enlargement.time_text;
 }

@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/runtime/format_float.h"
-
-namespace {
-
-// The stopwatch's own pattern: each time reads as a single run's time would.
-constexpr const char* kTimePattern = "#####0.0###";
-
-}  // namespace
+#include "stopwatch/qox7components.h"
 
 std::string BestAndMedianText(std::vector<double> microseconds) {
   std::sort(microseconds.begin(), microseconds.end());
@@ -17,5 +10,6 @@ std::string BestAndMedianText(std::vector<double> microseconds) {
   const double median = microseconds.size() % 2 == 1
                             ? microseconds[middle]
                             : (microseconds[middle - 1] + microseconds[middle]) / 2;
-  return FormatFloat(kTimePattern, microseconds.front()) + " " + FormatFloat(kTimePattern, median);
+  // Each time reads as a single run's time would.
+  return MicrosecondsText(microseconds.front()) + " " + MicrosecondsText(median);
 }

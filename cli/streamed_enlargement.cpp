@@ -9,6 +9,7 @@
 #include "cli/picture_row_source.h"
 #include "cli/repeat_summary.h"
 #include "cli/streamed_source.h"
+#include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
 #include "engine/fast_row_kernels.h"
 #include "engine/pass_threads.h"
@@ -19,7 +20,6 @@
 #include "platform/codecs/png_row_writer.h"
 #include "platform/core/checked_size.h"
 #include "platform/core/exception.h"
-#include "platform/runtime/format_float.h"
 #include "stopwatch/qox7components.h"
 
 namespace {
@@ -40,10 +40,7 @@ constexpr std::size_t kBmpBandBuffers = 2;
 // cost each pass's start and end (on 6000 x 4000 two-fold, 52 bands printed 8.9 ms against
 // one pass's 6.9), worth paying only where holding the whole result would cost more.
 constexpr std::size_t kOneBandBytes = std::size_t{512} << 20;
-// Several threads writing one file's bands at once gain nothing: the system writes one file
-// at a time (each write holds the file's lock), on tmpfs and on ext4 alike.
-constexpr unsigned kWriters = 1;
-// A band is written in parts of about this size, between which the writers pause while a band
+// A band is written in parts of about this size, between which the writer pauses while a band
 // is timed.
 constexpr std::size_t kWritePartBytes = std::size_t{1} << 20;
 
@@ -53,8 +50,6 @@ class BandSink : public PendingStore {
   virtual ExpansionBandBuffer::Order BufferOrder() const = 0;
   // Whether the bands come bottom first (as a bottom-up file holds them).
   virtual bool BottomBandFirst() const = 0;
-  // Whether bands may be written by several threads at once, in any order.
-  virtual bool WritesAnyOrder() const = 0;
   // The picture's rows from row `first` down; a band's rows come in parts, in order.
   virtual void Write(const DestinationPlane& rows, std::size_t first) = 0;
 };
@@ -68,7 +63,6 @@ class BmpSink : public BandSink {
   // A file takes each band at its rows' place, so the top band comes first, as the rows are
   // read; a pipe takes them in the file's order.
   bool BottomBandFirst() const override { return !writer_.WritesAnyOrder(); }
-  bool WritesAnyOrder() const override { return writer_.WritesAnyOrder(); }
   void Write(const DestinationPlane& rows, std::size_t first) override {
     if (rows.height == 0)
       return;
@@ -93,7 +87,6 @@ class TopDownRowsSink : public BandSink {
     return ExpansionBandBuffer::Order::TopDown;
   }
   bool BottomBandFirst() const override { return false; }
-  bool WritesAnyOrder() const override { return false; }
   void Write(const DestinationPlane& rows, std::size_t) override {
     for (std::size_t r = 0; r < rows.height; ++r)
       writer_.WriteRow(rows.Row(r));
@@ -133,6 +126,100 @@ std::unique_ptr<BandSink> SinkFor(PictureFileKind kind, const ExpandRequest& req
   return std::make_unique<BmpSink>(path, width, height);
 }
 
+// The bands of one enlargement, as the first step settles them before any is made.
+struct BandPlan {
+  std::vector<RowRange> bands;       // source rows, in the order they are made
+  std::size_t band_rows = 0;         // destination rows of the tallest band
+  std::size_t band_source_rows = 0;  // source rows of the tallest band, with the row after it
+  std::size_t buffer_count = 0;
+  std::size_t buffers_bytes = 0;
+  unsigned threads = 1;  // that a band's enlargement runs on
+};
+
+// Sizes the bands within the pixel budget left beside the source, checks what they hold
+// against it, and orders them as the sink takes them.
+BandPlan PlanBands(const StreamedSource& source, int factor, int width, PictureFileKind kind,
+                   const BandSizes& sizes, bool bottom_band_first) {
+  const auto source_height = static_cast<std::size_t>(source.Height());
+  const std::size_t source_bytes = source.HeldBytes();
+  const std::size_t result_bytes = CheckedPixelBytes(
+      static_cast<std::size_t>(width), CheckedMul(source_height, static_cast<std::size_t>(factor)));
+  const std::size_t budget_beside = MemoryBudgetBeside(source_bytes);
+  const std::size_t buffers_wanted = kind == PictureFileKind::Bmp ? kBmpBandBuffers : kBandBuffers;
+  const std::size_t band_bytes =
+      result_bytes <= sizes.one_band_bytes && result_bytes <= budget_beside ? result_bytes
+                                                                            : sizes.band_bytes;
+  const std::size_t source_row_bytes =
+      CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), static_cast<std::size_t>(factor));
+  // Smaller bands where the budget left beside the source asks for it, even below the least
+  // rows.
+  const std::size_t most_rows = budget_beside / (buffers_wanted + 1) / source_row_bytes;
+  const std::size_t rows_per_band =
+      std::min(std::max(band_bytes / source_row_bytes, sizes.least_band_rows), most_rows);
+
+  BandPlan plan;
+  plan.bands = SourceBandsOf(source_height, std::max<std::size_t>(1, rows_per_band));
+  for (const RowRange band : plan.bands) {
+    const RowRange rows = DestinationRowsOf(factor, source_height, band);
+    plan.band_rows = std::max(plan.band_rows, rows.end - rows.first);
+    plan.band_source_rows =
+        std::max(plan.band_source_rows, std::min(band.end + 1, source_height) - band.first);
+  }
+  plan.buffer_count = std::min(buffers_wanted, plan.bands.size());
+  const std::size_t band_buffer_bytes =
+      CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), plan.band_rows);
+  plan.buffers_bytes = CheckedMul(band_buffer_bytes, plan.buffer_count);
+  CheckMemoryBudget(CheckedAdd(plan.buffers_bytes, source.RowsBytes(plan.band_source_rows)),
+                    source_bytes);
+  plan.threads = PublicPassOptions(band_buffer_bytes).threads;
+  if (bottom_band_first)
+    std::reverse(plan.bands.begin(), plan.bands.end());
+  return plan;
+}
+
+// Makes the planned bands, each through ExpandTimed, and hands them to the sink's writer; the
+// runs' times, each the sum of its bands'. Only the last run's bands are written.
+std::vector<double> RunBands(const BandPlan& plan, PictureRowSource& source_rows, int factor,
+                             int width, std::size_t source_height, int runs, PictureFileKind kind,
+                             BandSink& sink, Tqox7Timer& timer) {
+  std::vector<ExpansionBandBuffer> buffers;
+  for (std::size_t i = 0; i < plan.buffer_count; ++i)
+    buffers.emplace_back(static_cast<std::size_t>(width), plan.band_rows, sink.BufferOrder());
+  BandPipeline pipeline(
+      std::move(buffers),
+      // A JPEG band goes whole, so that its pieces keep every core busy.
+      {.part_rows = kind == PictureFileKind::Jpeg
+                        ? plan.band_rows
+                        : kWritePartBytes / (static_cast<std::size_t>(width) * 4),
+       .bottom_part_first = sink.BottomBandFirst()},
+      [&sink](const DestinationPlane& rows, std::size_t first) { sink.Write(rows, first); });
+  std::vector<double> microseconds;
+  for (int run = 0; run < runs; ++run) {
+    const bool written = run == runs - 1;
+    double run_microseconds = 0;
+    for (const RowRange band : plan.bands) {
+      const RowRange rows = DestinationRowsOf(factor, source_height, band);
+      // Decoded while earlier bands are written, outside the timed interval.
+      const ExpansionBand expansion{.source = source_rows.BandRows(band),
+                                    .destination = pipeline.Acquire().Rows(rows.end - rows.first),
+                                    .first = band.first,
+                                    .last = band.end,
+                                    .height = source_height};
+      {
+        // The writer pauses while the band is timed, and then the pass threads, which the
+        // file's compression may have held until then, wake before the stopwatch starts.
+        const BandPipeline::Quiet quiet(pipeline);
+        ExpandTimed(factor, expansion, plan.threads, timer);
+      }
+      run_microseconds += timer.ElapsedMicroseconds();
+      pipeline.Hand(written ? expansion.destination : DestinationPlane{}, rows.first);
+    }
+    microseconds.push_back(run_microseconds);
+  }
+  pipeline.Finish();
+  return microseconds;
+}
+
 }  // namespace
 
 bool StreamsTo(const ExpandRequest& request) {
@@ -145,17 +232,15 @@ bool StreamsTo(const ExpandRequest& request) {
          kind == PictureFileKind::Jpeg;
 }
 
-StreamedEnlargement StreamPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch) {
+BandSizes BandSizesFor(PictureFileKind kind) {
   // A band of a very wide picture still has a row pair for every pass thread.
-  return StreamPictureFileInBands(
-      request, stopwatch, OutputKind(request) == PictureFileKind::Bmp ? kBmpBandBytes : kBandBytes,
-      kOneBandBytes, kWriters, PassThreadCount());
+  return {.band_bytes = kind == PictureFileKind::Bmp ? kBmpBandBytes : kBandBytes,
+          .one_band_bytes = kOneBandBytes,
+          .least_band_rows = PassThreadCount()};
 }
 
-StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
-                                             BatchStopwatch& stopwatch, std::size_t band_bytes,
-                                             std::size_t one_band_bytes, unsigned writers,
-                                             std::size_t least_band_rows) {
+StreamedEnlargement EnlargeInBands(const ExpandRequest& request, BatchStopwatch& stopwatch,
+                                   const BandSizes& sizes) {
   const int factor = request.factor;
   const PictureFileKind output_kind = OutputKind(request);
   // The result is held a band at a time, so the budget keeps no room for it beside the
@@ -173,90 +258,14 @@ StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
   // Rows decoded as they go make bands from the top down, in one run.
   if (sink->BottomBandFirst() || request.repeat > 1)
     source.ReadWhole();
-  const auto source_height = static_cast<std::size_t>(source.Height());
-  const std::size_t source_bytes = source.HeldBytes();
-  const std::size_t result_bytes =
-      CheckedPixelBytes(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
-  const std::size_t budget_beside = MemoryBudgetBeside(source_bytes);
-  const std::size_t buffers_wanted =
-      output_kind == PictureFileKind::Bmp ? kBmpBandBuffers : kBandBuffers;
-  if (result_bytes <= one_band_bytes && result_bytes <= budget_beside)
-    band_bytes = result_bytes;
-  const std::size_t source_row_bytes =
-      CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), static_cast<std::size_t>(factor));
-  // Smaller bands where the budget left beside the source asks for it, even below the least
-  // rows.
-  const std::size_t most_rows = budget_beside / (buffers_wanted + 1) / source_row_bytes;
-  const std::size_t rows_per_band =
-      std::min(std::max(band_bytes / source_row_bytes, least_band_rows), most_rows);
-  std::vector<RowRange> bands =
-      SourceBandsOf(source_height, std::max<std::size_t>(1, rows_per_band));
-  std::size_t band_rows = 0;
-  std::size_t band_source_rows = 0;  // with the row after the band
-  for (const RowRange band : bands) {
-    const RowRange rows = DestinationRowsOf(factor, source_height, band);
-    band_rows = std::max(band_rows, rows.end - rows.first);
-    band_source_rows =
-        std::max(band_source_rows, std::min(band.end + 1, source_height) - band.first);
-  }
-  const std::size_t buffer_count = std::min(buffers_wanted, bands.size());
-  const std::size_t band_buffer_bytes =
-      CheckedMul(CheckedMul(static_cast<std::size_t>(width), 4), band_rows);
-  const std::size_t buffers_bytes = CheckedMul(band_buffer_bytes, buffer_count);
-  CheckMemoryBudget(CheckedAdd(buffers_bytes, source.RowsBytes(band_source_rows)), source_bytes);
-  const unsigned band_threads = PublicPassOptions(band_buffer_bytes).threads;
+  const BandPlan plan =
+      PlanBands(source, factor, width, output_kind, sizes, sink->BottomBandFirst());
   const std::unique_ptr<PictureRowSource> source_rows =
-      source.Rows(band_source_rows, buffers_bytes, sink->BufferOrder());
-
-  if (sink->BottomBandFirst())
-    std::reverse(bands.begin(), bands.end());
-  std::vector<ExpansionBandBuffer> buffers;
-  for (std::size_t i = 0; i < buffer_count; ++i)
-    buffers.emplace_back(static_cast<std::size_t>(width), band_rows, sink->BufferOrder());
-  BandPipeline pipeline(
-      std::move(buffers),
-      {.writers = sink->WritesAnyOrder() ? writers : 1,
-       // A JPEG band goes whole, so that its pieces keep every core busy.
-       .part_rows = output_kind == PictureFileKind::Jpeg
-                        ? band_rows
-                        : kWritePartBytes / (static_cast<std::size_t>(width) * 4),
-       .bottom_part_first = sink->BottomBandFirst(),
-       // A PNG file's compression runs on workers of its own, which a pause would not stop.
-       .quiet_while_timed = output_kind != PictureFileKind::Png},
-      [&sink](const DestinationPlane& rows, std::size_t first) { sink->Write(rows, first); });
-
-  // Each run enlarges the whole picture band by band and is timed as the sum of its bands;
-  // only the last run's bands are written.
-  const int runs = std::max(request.repeat, 1);
-  std::vector<double> microseconds;
-  for (int run = 0; run < runs; ++run) {
-    const bool written = run == runs - 1;
-    double run_microseconds = 0;
-    for (const RowRange band : bands) {
-      const RowRange rows = DestinationRowsOf(factor, source_height, band);
-      // Decoded while earlier bands are written, outside the timed interval.
-      const SourcePlane band_source = source_rows->BandRows(band);
-      ExpansionBandBuffer& buffer = pipeline.Acquire();
-      const DestinationPlane destination = buffer.Rows(rows.end - rows.first);
-      {
-        // The writers pause while the band is timed, and then the pass threads, which a JPEG
-        // file's compression may have held until then, wake before the stopwatch starts, as
-        // for a whole picture.
-        const BandPipeline::Quiet quiet(pipeline);
-        const PassThreadsReady ready(band_threads);
-        timer.Start();
-        ExpandBandRows(static_cast<unsigned>(factor), destination, band_source, band,
-                       source_height);
-        timer.Stop();
-      }
-      run_microseconds += timer.ElapsedMicroseconds();
-      pipeline.Hand(written ? destination : DestinationPlane{}, rows.first);
-    }
-    microseconds.push_back(run_microseconds);
-  }
-  pipeline.Finish();
-
-  std::string time_text = request.repeat == 0 ? FormatFloat("#####0.0###", microseconds.front())
+      source.Rows(plan.band_source_rows, plan.buffers_bytes, sink->BufferOrder());
+  const std::vector<double> microseconds =
+      RunBands(plan, *source_rows, factor, width, static_cast<std::size_t>(source.Height()),
+               std::max(request.repeat, 1), output_kind, *sink, timer);
+  std::string time_text = request.repeat == 0 ? MicrosecondsText(microseconds.front())
                                               : BestAndMedianText(microseconds);
   return {std::move(time_text), std::move(sink)};
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/expand_picture_file.h"
+#include "cli/batch_job.h"
 
 // Whether the request's output is written band by band (a BMP, PNG or JPEG file); a WebP
 // file, and standard output, take the whole-picture path.
@@ -28,17 +28,20 @@ struct StreamedEnlargement {
   std::unique_ptr<PendingStore> store;  // dropped without Commit, OUTPUT stays as it was
 };
 
-// Reads request.input as ExpandPictureFile does, enlarges it band by band and writes every
-// band to request.output's temporary file. With --repeat N the picture is enlarged N times,
-// each run timed as the sum of its bands, and the last run's bands are written. The pixel
-// budget holds the source and the band buffers, not the result. Errors as ExpandPictureFile's.
-StreamedEnlargement StreamPictureFile(const ExpandRequest& request, BatchStopwatch& stopwatch);
+// How large the bands are made.
+struct BandSizes {
+  std::size_t band_bytes = 0;       // about this much of the result per band
+  std::size_t one_band_bytes = 0;   // a result up to this size (within the budget): one band
+  std::size_t least_band_rows = 1;  // source rows a band has at least, where the budget allows
+};
 
-// The same with bands of about `band_bytes` bytes of the result and at least
-// `least_band_rows` source rows (where the budget allows), or one band for a result of at most
-// `one_band_bytes` that the budget holds, written by up to `writers` threads where the file
-// takes its bands in any order (tests cut many small bands).
-StreamedEnlargement StreamPictureFileInBands(const ExpandRequest& request,
-                                             BatchStopwatch& stopwatch, std::size_t band_bytes,
-                                             std::size_t one_band_bytes = 0, unsigned writers = 1,
-                                             std::size_t least_band_rows = 1);
+// The sizes for a file of `kind`, on this machine's pass threads.
+BandSizes BandSizesFor(PictureFileKind kind);
+
+// Reads request.input as the whole-picture path does, enlarges it band by band and writes
+// every band to request.output's temporary file. With --repeat N the picture is enlarged N
+// times, each run timed as the sum of its bands, and the last run's bands are written. The
+// pixel budget holds the source and the band buffers, not the result. Errors as
+// ExpandPictureFile's.
+StreamedEnlargement EnlargeInBands(const ExpandRequest& request, BatchStopwatch& stopwatch,
+                                   const BandSizes& sizes);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "cli/expand_picture_file.h"
+#include "cli/batch_job.h"
 #include "cli/picture_row_source.h"
 #include "platform/bitmap/bitmap.h"
 #include "platform/codecs/picture_row_reader.h"

@@ -3,6 +3,7 @@
 // is known to fit, then the engine call alone between the stopwatch's marks. The window
 // clears its result view between the two steps.
 
+#include "engine/expansion_bands.h"
 #include "engine/pass_threads.h"
 #include "platform/bitmap/bitmap.h"
 
@@ -26,5 +27,18 @@ void ExpandTimed(int factor, TBitmap& result, const TBitmap& source, Stopwatch& 
   const PassThreadsReady ready(EnlargementThreads(result));
   stopwatch.Start();
   ExpandBy(factor, result, source);
+  stopwatch.Stop();
+}
+
+// The same for one band of a picture (ExpandBand2x for factor 2, else ExpandBand3x), on the
+// `threads` threads its passes use.
+template <class Stopwatch>
+void ExpandTimed(int factor, const ExpansionBand& band, unsigned threads, Stopwatch& stopwatch) {
+  const PassThreadsReady ready(threads);
+  stopwatch.Start();
+  if (factor == 2)
+    ExpandBand2x(band);
+  else
+    ExpandBand3x(band);
   stopwatch.Stop();
 }

@@ -79,6 +79,10 @@ double Tqox7Timer::ElapsedMicroseconds() const {
                              static_cast<long double>(TicksPerMicrosecond));
 }
 
+std::string MicrosecondsText(double microseconds) {
+  return FormatFloat("#####0.0###", microseconds);
+}
+
 std::string Tqox7Timer::ElapsedText() const {
-  return FormatFloat("#####0.0###", ElapsedMicroseconds());
+  return MicrosecondsText(ElapsedMicroseconds());
 }

@@ -27,7 +27,7 @@ class Tqox7Timer : public TComponent {
   // (StopCount − StartCount) ÷ TicksPerMicrosecond; EIntOverflow when the difference of
   // the two marks leaves the signed 64-bit range.
   double ElapsedMicroseconds() const;
-  // ElapsedMicroseconds as "#####0.0###" formats it, with the user's decimal separator.
+  // ElapsedMicroseconds as MicrosecondsText writes it.
   std::string ElapsedText() const;
 
  private:
@@ -40,3 +40,7 @@ class Tqox7Timer : public TComponent {
   std::int64_t StartCount = 0;  // until the first Start: the calibration's first reading
   std::int64_t StopCount = 0;   // until the first Stop: the calibration's last reading
 };
+
+// Microseconds as every time text of the programs reads: "#####0.0###", with the user's
+// decimal separator.
+std::string MicrosecondsText(double microseconds);

@@ -37,7 +37,7 @@ const std::string kProgram = BITMAP_EXPAND_PROGRAM;
 // The whole-picture path: the result held whole, then stored.
 std::vector<std::uint8_t> WholePictureFileWith(const ExpandRequest& request,
                                                BatchStopwatch& stopwatch) {
-  const Enlargement enlargement = EnlargePictureFile(request, stopwatch);
+  const Enlargement enlargement = EnlargeWholePicture(request, stopwatch);
   StorePictureFile(enlargement.result, request.output);
   return ReadWholeFile(request.output);
 }
@@ -66,21 +66,18 @@ TEST_F(StreamedEnlargementTest, BandsOfEverySizeGiveTheWholePicturesFile) {
       for (const char* output : {"out.bmp", "out.png", "out.jpg"}) {
         const std::vector<std::uint8_t> whole =
             WholePictureFile(Request(input, std::string("whole-") + output, factor));
-        // From one source row per band to the whole picture in one band, on one writer and
-        // on several (a BMP file takes its bands in any order).
+        // From one source row per band to the whole picture in one band.
         for (const std::size_t band_bytes : {1, 3000, 9000, 40000, 1 << 24}) {
-          for (const unsigned writers : {1u, 2u, 8u}) {
-            const ExpandRequest request = Request(input, output, factor);
-            fs::remove(request.output);
-            StreamedEnlargement streamed =
-                StreamPictureFileInBands(request, stopwatch_, band_bytes, 0, writers);
-            EXPECT_FALSE(fs::exists(request.output)) << "in place before its commit";
-            streamed.store->Commit();
-            EXPECT_TRUE(IsTimeText(streamed.time_text)) << streamed.time_text;
-            EXPECT_TRUE(whole == ReadWholeFile(request.output))
-                << input << " " << factor << "-fold to " << output << ", bands of " << band_bytes
-                << " bytes, " << writers << " writers";
-          }
+          const ExpandRequest request = Request(input, output, factor);
+          fs::remove(request.output);
+          StreamedEnlargement streamed =
+              EnlargeInBands(request, stopwatch_, {.band_bytes = band_bytes});
+          EXPECT_FALSE(fs::exists(request.output)) << "in place before its commit";
+          streamed.store->Commit();
+          EXPECT_TRUE(IsTimeText(streamed.time_text)) << streamed.time_text;
+          EXPECT_TRUE(whole == ReadWholeFile(request.output))
+              << input << " " << factor << "-fold to " << output << ", bands of " << band_bytes
+              << " bytes";
         }
       }
     }
@@ -92,7 +89,7 @@ TEST_F(StreamedEnlargementTest, RepeatTimesEveryRunAndWritesOnce) {
   const std::vector<std::uint8_t> whole = WholePictureFile(Request("in.bmp", "whole.png", 3));
   ExpandRequest request = Request("in.bmp", "out.png", 3);
   request.repeat = 4;
-  StreamedEnlargement streamed = StreamPictureFileInBands(request, stopwatch_, 5000);
+  StreamedEnlargement streamed = EnlargeInBands(request, stopwatch_, {.band_bytes = 5000});
   streamed.store->Commit();
   const std::size_t space = streamed.time_text.find(' ');
   ASSERT_NE(space, std::string::npos) << streamed.time_text;
@@ -107,7 +104,7 @@ TEST_F(StreamedEnlargementTest, DroppedBeforeItsCommitLeavesTheEarlierFile) {
     WriteFileText(Path(output), "earlier");
     {
       const StreamedEnlargement streamed =
-          StreamPictureFileInBands(Request("in.bmp", output, 2), stopwatch_, 2000);
+          EnlargeInBands(Request("in.bmp", output, 2), stopwatch_, {.band_bytes = 2000});
     }
     EXPECT_EQ(ReadFileText(Path(output)), "earlier");
   }
@@ -184,7 +181,7 @@ TEST_F(StreamedEnlargementTest, RowsDecodedAsTheBandsGoGiveTheWholePicturesFile)
           JobOutcome streamed;
           try {
             StreamedEnlargement enlargement =
-                StreamPictureFileInBands(request, stopwatch_, band_bytes);
+                EnlargeInBands(request, stopwatch_, {.band_bytes = band_bytes});
             enlargement.store->Commit();
             streamed.file = ReadWholeFile(request.output);
           } catch (const std::exception& error) {
@@ -248,7 +245,7 @@ TEST_F(StreamedEnlargementTest, PipeGetsTheWholePicturesFile) {
   std::thread reading([&] { received = ReadUntilWriterCloses(reader); });
   {
     StreamedEnlargement streamed =
-        StreamPictureFileInBands(Request("in.bmp", "pipe.bmp", 3), stopwatch_, 2 << 20, 0, 8);
+        EnlargeInBands(Request("in.bmp", "pipe.bmp", 3), stopwatch_, {.band_bytes = 2 << 20});
     streamed.store->Commit();
   }
   reading.join();
@@ -260,19 +257,19 @@ TEST_F(StreamedEnlargementTest, DeviceTakesTheBands) {
   StoreBmpFile(PatternBitmap(300, 400), Path("in.bmp"));
   ExpandRequest request = Request("in.bmp", "out.bmp", 3);
   request.output = "/dev/null";
-  StreamedEnlargement streamed = StreamPictureFileInBands(request, stopwatch_, 2 << 20, 0, 8);
+  StreamedEnlargement streamed = EnlargeInBands(request, stopwatch_, {.band_bytes = 2 << 20});
   EXPECT_NO_THROW(streamed.store->Commit());
 }
 
-// A write that fails on one of several writers (a file past its size limit, at the top band
-// that goes to the file's end first) ends the enlargement with its error, and the earlier
-// file stays.
-TEST_F(StreamedEnlargementTest, OneWritersErrorReachesTheCaller) {
+// A write that fails on the writing thread (a file past its size limit, at the top band that
+// goes to the file's end first) ends the enlargement with its error, and the earlier file
+// stays.
+TEST_F(StreamedEnlargementTest, TheWritersErrorReachesTheCaller) {
   StoreBmpFile(PatternBitmap(300, 200), Path("in.bmp"));
   WriteFileText(Path("out.bmp"), "earlier");
   {
     const FileSizeLimit limit(200000);
-    EXPECT_THROW(StreamPictureFileInBands(Request("in.bmp", "out.bmp", 3), stopwatch_, 40000, 0, 4),
+    EXPECT_THROW(EnlargeInBands(Request("in.bmp", "out.bmp", 3), stopwatch_, {.band_bytes = 40000}),
                  EWriteError);
   }
   EXPECT_EQ(ReadFileText(Path("out.bmp")), "earlier");
