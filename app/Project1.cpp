@@ -19,12 +19,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   StartPassThreads();
-  // The codecs' parallel work (PNG compression) runs on the same threads.
-  InstallPieceRunner(
-      [](std::size_t count, const std::function<void(std::size_t)>& body) {
-        RunOnPassThreads(count, PassThreadCount(), body);
-      },
-      PassThreadCount());
+  // The codecs' parallel work runs on the same threads.
+  InstallPieceRunner(RunOnAllPassThreads, PassThreadCount());
   TApplication application(argc, argv);
   try {
     Application->Initialize();

@@ -129,11 +129,7 @@ int main(int argc, char** argv) {
   }
   // The PNG store compresses on the pool, as in the programs.
   StartPassThreads();
-  InstallPieceRunner(
-      [](std::size_t count, const std::function<void(std::size_t)>& body) {
-        RunOnPassThreads(count, PassThreadCount(), body);
-      },
-      PassThreadCount());
+  InstallPieceRunner(RunOnAllPassThreads, PassThreadCount());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 }

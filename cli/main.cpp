@@ -101,12 +101,8 @@ int main(int argc, char** argv) {
   }
   std::setlocale(LC_NUMERIC, "");  // the time text's decimal separator
   StartPassThreads();
-  // The codecs' parallel work (PNG compression) runs on the same threads.
-  InstallPieceRunner(
-      [](std::size_t count, const std::function<void(std::size_t)>& body) {
-        RunOnPassThreads(count, PassThreadCount(), body);
-      },
-      PassThreadCount());
+  // The codecs' parallel work runs on the same threads.
+  InstallPieceRunner(RunOnAllPassThreads, PassThreadCount());
 
   try {
     return Run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));

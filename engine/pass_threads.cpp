@@ -268,3 +268,7 @@ void RunOnPassThreads(std::size_t count, unsigned threads, PassBody body) {
   }
   ThePool().Run(count, threads, body);
 }
+
+void RunOnAllPassThreads(std::size_t count, const std::function<void(std::size_t)>& body) {
+  RunOnPassThreads(count, PassThreadCount(), body);
+}

@@ -11,6 +11,7 @@
 // from other programs or from the threads still working.
 
 #include <cstddef>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -60,3 +61,7 @@ class PassBody {
 // worker first takes the calling thread's floating-point mode. With one thread, or while another
 // thread is running passes, every call runs on the calling thread.
 void RunOnPassThreads(std::size_t count, unsigned threads, PassBody body);
+
+// RunOnPassThreads on every pass thread: the runner each program gives the codecs' pieces of
+// work, so that the programs start one kind of thread.
+void RunOnAllPassThreads(std::size_t count, const std::function<void(std::size_t)>& body);

@@ -45,12 +45,8 @@ void StartOnce() {
     std::optional<std::string> error = KernelSetVariableError();
     if (!error) {
       StartPassThreads();
-      // The codecs' parallel work (PNG compression) runs on the same threads.
-      InstallPieceRunner(
-          [](std::size_t count, const std::function<void(std::size_t)>& body) {
-            RunOnPassThreads(count, PassThreadCount(), body);
-          },
-          PassThreadCount());
+      // The codecs' parallel work runs on the same threads.
+      InstallPieceRunner(RunOnAllPassThreads, PassThreadCount());
     }
     return error;
   }();

@@ -32,7 +32,7 @@ grep -qE '^\./usr/lib/python3\.[0-9]+/dist-packages/bitmap_expansion\..*\.so$' "
 
 # What the binaries link, each library by its package, and what the module imports.
 depends=$(dpkg-deb -f "$package" Depends)
-for needed in libjpeg62-turbo libpng16-16 libwebp libisal libqt6widgets6 libgomp1 'libstdc++6' \
+for needed in libjpeg62-turbo libpng16-16 libwebp libisal libqt6widgets6 'libstdc++6' \
   libc6 python3 python3-numpy; do
   tr ',' '\n' <<< "$depends" | awk '{ print $1 }' | grep -q "^$needed" ||
     fail "no dependency on $needed: $depends"
