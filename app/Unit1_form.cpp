@@ -15,9 +15,11 @@ THandlerName Handler(const char* name) {
 // "bitmap|*.bmp|JPEG image|*.jpg;*.jpeg;*.jpe|...": a type for each kind a store writes.
 std::string StoreDialogFilter() {
   std::string filter;
-  for (const PictureKind& kind : PictureKinds())
-    filter += (filter.empty() ? "" : "|") + std::string(kind.store_type) + "|" +
-              PictureFilePatterns(kind);
+  for (const PictureKind& kind : PictureKinds()) {
+    if (!filter.empty())
+      filter += '|';
+    filter.append(kind.store_type).append("|").append(PictureFilePatterns(kind));
+  }
   return filter;
 }
 
