@@ -15,11 +15,12 @@ namespace {
 // bands costs nothing, small enough that every core gets work on pictures of a few rows.
 // Bands from 256 KiB to 4 MiB give the same time and sizes within 0.1 %.
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;
-// ISA-L's level 1. On a photograph's enlargement level 0 is no faster and leaves a quarter
-// more to store; levels 2 and 3 save under 1 %, level 3 for a third more time. Level 1
-// still finds the runs of screenshots and drawings.
-constexpr unsigned kLevel = 1;
-constexpr std::uint32_t kLevelBufferBytes = ISAL_DEF_LVL1_DEFAULT;
+// ISA-L's level 3, the smallest it makes. On a photograph's three-fold enlargement, rows
+// filtered as they suit, it leaves 1.1 % less to store than level 1 (small pictures 1.1 %,
+// level 2 0.9 % and 0.8 %), for 0.15 s more on 6000 × 4000 on all cores: still a seventh of
+// the time of zlib's level 6 without filters. A larger level buffer saves under 0.01 %.
+constexpr unsigned kLevel = 3;
+constexpr std::uint32_t kLevelBufferBytes = ISAL_DEF_LVL3_DEFAULT;
 // The input and output one call of the compressor is given, within its 32-bit counts.
 constexpr std::size_t kMaxDeflateStep = std::size_t{1} << 30;
 
@@ -53,8 +54,8 @@ void PngBandCompressor::Compress(const PngBandRow& row_at, const PngBandLayout& 
   const std::uint32_t* above = first_row > 0 ? row_at(first_row - 1) : nullptr;
   for (int i = 0; i < rows; ++i) {
     const std::uint32_t* row = row_at(first_row + i);
-    AverageFilterRow(row, above, layout.width,
-                     filtered_.data() + layout.row_bytes * static_cast<std::size_t>(i));
+    row_filter_.FilterRow(row, above, layout.width,
+                          filtered_.data() + layout.row_bytes * static_cast<std::size_t>(i));
     above = row;
   }
   out.adler = isal_adler32(1, filtered_.data(), filtered_bytes_);

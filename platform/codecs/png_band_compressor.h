@@ -1,8 +1,8 @@
 #pragma once
-// One band of a PNG file's 8-bit RGB image data: its rows filtered with the "average" filter
-// and deflated as a stream of its own, ended by a sync flush (the last band by the final
-// block), so that the bands joined in order are one zlib stream. Where the bands begin follows
-// from the picture's width and height alone, so the bytes do not depend on who makes them:
+// One band of a PNG file's 8-bit RGB image data: its rows filtered, each with the filter
+// that suits it, and deflated as a stream of its own, ended by a sync flush (the last band by the
+// final block), so that the bands joined in order are one zlib stream. Where the bands begin
+// follows from the picture's width and height alone, so the bytes do not depend on who makes them:
 // the whole-picture writer, or the row-streamed one.
 
 #include <zlib.h>
@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/codecs/png_row_filter.h"
 
 inline constexpr std::uint8_t kPngZlibHeader[2] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
 
@@ -51,6 +53,7 @@ class PngBandCompressor {
  private:
   std::size_t Deflate(bool last);
 
+  PngRowFilter row_filter_;
   std::vector<std::uint8_t> filtered_;
   std::vector<std::uint8_t> compressed_;
   std::unique_ptr<std::uint8_t[]> level_buffer_;
