@@ -22,16 +22,6 @@ namespace {
   throw EReadError("Stream read error");
 }
 
-std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size) {
-  // A file held in memory gets no more than a picture may: an endless stream (a device, a
-  // pipe) ends in "Out of memory" rather than in the system's out-of-memory killer.
-  CheckMemoryBudget(size);
-  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
-  if (!data)
-    throw EOutOfMemory();
-  return data;
-}
-
 // Reads up to `count` bytes, retrying after signals; fewer only at the end of the file.
 std::size_t ReadUpTo(int fd, std::uint8_t* into, std::size_t count) {
   std::size_t done = 0;
@@ -95,7 +85,7 @@ FileBytes InputFile::ReadAll() {
   // A regular file's size is known up front; anything else is read in growing steps.
   std::size_t capacity = size_;
   FileBytes bytes;
-  bytes.data = Allocate(capacity);
+  bytes.Reserve(capacity);
   for (;;) {
     bytes.size += ReadUpTo(fd_, bytes.data.get() + bytes.size, capacity - bytes.size);
     if (bytes.size < capacity)
@@ -105,12 +95,20 @@ FileBytes InputFile::ReadAll() {
     if (ReadUpTo(fd_, &probe, 1) == 0)
       break;
     const std::size_t larger = CheckedAdd(CheckedMul(capacity, 2), 4096);
-    auto grown = Allocate(larger);
-    if (bytes.size > 0)
-      std::memcpy(grown.get(), bytes.data.get(), bytes.size);
-    grown[bytes.size++] = probe;
-    bytes.data = std::move(grown);
+    bytes.Reserve(larger);
+    bytes.data[bytes.size++] = probe;
     capacity = larger;
   }
   return bytes;
+}
+
+void FileBytes::Reserve(std::size_t capacity) {
+  CheckMemoryBudget(capacity);
+  std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow)
+                                             std::uint8_t[capacity == 0 ? 1 : capacity]);
+  if (!larger)
+    throw EOutOfMemory();
+  if (size > 0)
+    std::memcpy(larger.get(), data.get(), size);
+  data = std::move(larger);
 }

@@ -61,14 +61,6 @@ std::size_t DecoderBytes(const WebPBitstreamFeatures& features) {
 constexpr std::size_t kRiffHeaderBytes = 12;  // "RIFF", the size of what follows, "WEBP"
 constexpr std::size_t kFirstStepBytes = std::size_t{64} << 10;
 
-std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size) {
-  CheckMemoryBudget(size);
-  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
-  if (!data)
-    throw EOutOfMemory();
-  return data;
-}
-
 }  // namespace
 
 FileBytes ReadWebPBytes(const std::uint8_t* start, std::size_t held, ByteStream& rest,
@@ -82,15 +74,13 @@ FileBytes ReadWebPBytes(const std::uint8_t* start, std::size_t held, ByteStream&
   // Grown as the bytes arrive: a claim the stream does not bear out costs nothing.
   std::size_t capacity = std::min(end, std::max(held, kFirstStepBytes));
   FileBytes bytes;
-  bytes.data = Allocate(capacity);
+  bytes.Reserve(capacity);
   std::memcpy(bytes.data.get(), start, std::min(held, end));
   bytes.size = std::min(held, end);
   while (bytes.size < end) {
     if (bytes.size == capacity) {
       const std::size_t larger = capacity > end / 2 ? end : capacity * 2;
-      auto grown = Allocate(larger);
-      std::memcpy(grown.get(), bytes.data.get(), bytes.size);
-      bytes.data = std::move(grown);
+      bytes.Reserve(larger);
       capacity = larger;
     }
     const std::size_t got = rest.ReadSome(bytes.data.get() + bytes.size, capacity - bytes.size);
