@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codecs/replacing_file.h"
+#include "platform/codecs/files/replacing_file.h"
 
 namespace {
 

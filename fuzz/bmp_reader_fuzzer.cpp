@@ -2,8 +2,8 @@
 // bytes are read where they lie, as the reader reads a file that is not seekable.
 #include <cstdint>
 
-#include "platform/codecs/bmp_decoder.h"
-#include "platform/codecs/byte_source.h"
+#include "platform/codecs/bmp/bmp_decoder.h"
+#include "platform/codecs/files/byte_source.h"
 #include "platform/core/exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // Any bytes given to the JPEG decoder end in a picture or in one of the layer's errors.
 #include <cstdint>
 
-#include "platform/codecs/jpeg_decoder.h"
+#include "platform/codecs/jpeg/jpeg_decoder.h"
 #include "platform/core/exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,15 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/codecs/bmp_decoder.h"
-#include "platform/codecs/byte_source.h"
-#include "platform/codecs/file_bytes.h"
-#include "platform/codecs/jpeg_decoder.h"
+#include "platform/codecs/bmp/bmp_decoder.h"
+#include "platform/codecs/files/byte_source.h"
+#include "platform/codecs/files/file_bytes.h"
+#include "platform/codecs/files/prefixed_stream.h"
+#include "platform/codecs/jpeg/jpeg_decoder.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/codecs/picture_kinds.h"
-#include "platform/codecs/png_decoder.h"
-#include "platform/codecs/prefixed_stream.h"
-#include "platform/codecs/webp_decoder.h"
+#include "platform/codecs/png/png_decoder.h"
+#include "platform/codecs/webp/webp_decoder.h"
 #include "platform/core/exception.h"
 
 bool LoadPictureFile(TBitmap& bitmap, const std::string& path) {

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/codecs/bmp/stored_bmp_header.h"
 #include "platform/codecs/picture_kinds.h"
-#include "platform/codecs/stored_bmp_header.h"
 #include "platform/runtime/file_name_parts.h"
 #include "platform/runtime/lower_case.h"
 

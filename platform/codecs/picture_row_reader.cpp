@@ -5,11 +5,11 @@
 #include <optional>
 #include <utility>
 
-#include "platform/codecs/bmp_decoder.h"
-#include "platform/codecs/input_file.h"
-#include "platform/codecs/jpeg_decoder.h"
-#include "platform/codecs/png_decoder.h"
-#include "platform/codecs/prefixed_stream.h"
+#include "platform/codecs/bmp/bmp_decoder.h"
+#include "platform/codecs/files/input_file.h"
+#include "platform/codecs/files/prefixed_stream.h"
+#include "platform/codecs/jpeg/jpeg_decoder.h"
+#include "platform/codecs/png/png_decoder.h"
 #include "platform/core/checked_size.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codecs/bmp_band_writer.h"
-#include "platform/codecs/jpeg_row_writer.h"
+#include "platform/codecs/bmp/bmp_band_writer.h"
+#include "platform/codecs/jpeg/jpeg_row_writer.h"
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/png_row_writer.h"
+#include "platform/codecs/png/png_row_writer.h"
 #include "platform/core/exception.h"
 #include "pool_pieces.h"
 #include "tests/support/file_size_limit.h"

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/codecs/bmp/stored_bmp_header.h"
+#include "platform/codecs/files/replacing_file.h"
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/replacing_file.h"
-#include "platform/codecs/stored_bmp_header.h"
 #include "platform/core/exception.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/picture.h"

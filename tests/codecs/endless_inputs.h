@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codecs/byte_stream.h"
+#include "platform/codecs/files/byte_stream.h"
 #include "platform/core/exception.h"
 #include "tests/support/picture.h"
 

@@ -18,7 +18,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/codecs/jpeg_row_writer.h"
+#include "platform/codecs/jpeg/jpeg_row_writer.h"
 #include "platform/codecs/picture_files.h"
 #include "platform/runtime/parallel_pieces.h"
 #include "tests/support/picture.h"

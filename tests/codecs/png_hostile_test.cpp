@@ -12,9 +12,9 @@
 #include <string>
 
 #include "endless_inputs.h"
-#include "platform/codecs/input_file.h"
+#include "platform/codecs/files/input_file.h"
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/png_decoder.h"
+#include "platform/codecs/png/png_decoder.h"
 #include "platform/core/exception.h"
 #include "png_fixture_files.h"
 #include "tests/support/picture.h"

@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/png_chunk.h"
-#include "platform/codecs/png_file_start.h"
-#include "platform/codecs/png_row_filter.h"
+#include "platform/codecs/png/png_chunk.h"
+#include "platform/codecs/png/png_row_filter.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codecs/replacing_file.h"
+#include "platform/codecs/files/replacing_file.h"
 #include "platform/core/exception.h"
 #include "tests/support/fifo_reader.h"
 #include "tests/support/scratch_folder.h"

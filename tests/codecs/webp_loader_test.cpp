@@ -12,7 +12,7 @@
 
 #include "platform/codecs/over_white.h"
 #include "platform/codecs/picture_files.h"
-#include "platform/codecs/webp_decoder.h"
+#include "platform/codecs/webp/webp_decoder.h"
 #include "platform/core/exception.h"
 #include "tests/support/picture.h"
 #include "tests/support/scratch_folder.h"
