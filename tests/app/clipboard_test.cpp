@@ -35,6 +35,23 @@ class ClipboardTest : public WindowTest {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : Form1->Widget(), key, Qt::ControlModifier);
   }
+  // A PNG file past the 128 MB of pixel words Qt's image reader takes, black but for its
+  // last pixel, stored in the scratch folder.
+  static constexpr int kLargeSide = 6000;
+  std::string StoreLargePng() {
+    TBitmap large(TRowOrder::TopDown);
+    large.SetPixelFormat(pf32bit);
+    large.SetSize(kLargeSide, kLargeSide);
+    large.ScanLine(kLargeSide - 1)[kLargeSide - 1] = 0x123456;
+    const std::string path = folder.File("large.png");
+    StorePngFile(large, path);
+    return path;
+  }
+  static QByteArray BytesOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return QByteArray::fromStdString(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+  }
   // Whether the clipboard holds `picture`'s pixels, opaque.
   static bool ClipboardHolds(const TBitmap& picture) {
     const QImage image = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
@@ -112,25 +129,14 @@ TEST_F(ClipboardTest, APicturePastTheBudgetIsRefusedAsAFilesIs) {
 // A PNG file's bytes another program offers, past the 128 MB Qt's image reader takes: read
 // with the program's own reader, as the same file loads.
 TEST_F(ClipboardTest, CtrlVReadsALargePngFileWithTheProgramsOwnReader) {
-  constexpr int kSide = 6000;  // 144 MB of pixel words
-  TBitmap large(TRowOrder::TopDown);
-  large.SetPixelFormat(pf32bit);
-  large.SetSize(kSide, kSide);
-  large.ScanLine(kSide - 1)[kSide - 1] = 0x123456;
-  const std::string path = folder.File("large.png");
-  StorePngFile(large, path);
-  std::ifstream file(path, std::ios::binary);
-  const QByteArray bytes = QByteArray::fromStdString(
-      std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
-  large = TBitmap();
   auto* data = new QMimeData;
-  data->setData("image/png", bytes);
+  data->setData("image/png", BytesOf(StoreLargePng()));
   QApplication::clipboard()->setMimeData(data);
   Press(Qt::Key_V);
   EXPECT_TRUE(errors.empty()) << errors.front();
   ASSERT_TRUE(ImageLoaded);
   EXPECT_EQ(Form1->StaticText1->Caption(), "6000");
-  EXPECT_EQ(SourceBitmap->Pixel(kSide - 1, kSide - 1), 0x123456u);
+  EXPECT_EQ(SourceBitmap->Pixel(kLargeSide - 1, kLargeSide - 1), 0x123456u);
   EXPECT_EQ(SourceBitmap->Pixel(0, 0), 0u);
 }
 
@@ -140,10 +146,8 @@ TEST_F(ClipboardTest, CtrlVTakesBmpAndJpegFilesAndNothingElse) {
   const std::string bmp = folder.Bmp("small.bmp", 3, 2);
   for (const auto& [type, path] : {std::pair<const char*, std::string>{"image/bmp", bmp},
                                    {"image/jpeg", std::string(JPEG_FIXTURE)}}) {
-    std::ifstream file(path, std::ios::binary);
     auto* data = new QMimeData;
-    data->setData(type, QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file),
-                                                              std::istreambuf_iterator<char>())));
+    data->setData(type, BytesOf(path));
     QApplication::clipboard()->setMimeData(data);
     Press(Qt::Key_V);
     EXPECT_TRUE(ImageLoaded) << type;
@@ -163,14 +167,7 @@ class ClipboardUnderX : public ClipboardTest {};
 TEST_F(ClipboardUnderX, CtrlVPastesALargePngAnotherProgramOwns) {
   if (QGuiApplication::platformName() != "xcb")
     GTEST_SKIP() << "needs an X server and xclip: paste_under_x_test.sh runs it";
-  constexpr int kSide = 6000;  // 144 MB of pixel words, past Qt's 128 MB
-  TBitmap large(TRowOrder::TopDown);
-  large.SetPixelFormat(pf32bit);
-  large.SetSize(kSide, kSide);
-  large.ScanLine(kSide - 1)[kSide - 1] = 0x123456;
-  const std::string path = folder.File("large.png");
-  StorePngFile(large, path);
-  large = TBitmap();
+  const std::string path = StoreLargePng();
   // xclip serves the selection from the background until another program takes it.
   ASSERT_EQ(std::system(("xclip -selection clipboard -t image/png -i '" + path + "'").c_str()), 0);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -183,5 +180,5 @@ TEST_F(ClipboardUnderX, CtrlVPastesALargePngAnotherProgramOwns) {
   EXPECT_TRUE(errors.empty()) << errors.front();
   ASSERT_TRUE(ImageLoaded);
   EXPECT_EQ(Form1->StaticText1->Caption(), "6000");
-  EXPECT_EQ(SourceBitmap->Pixel(kSide - 1, kSide - 1), 0x123456u);
+  EXPECT_EQ(SourceBitmap->Pixel(kLargeSide - 1, kLargeSide - 1), 0x123456u);
 }
