@@ -5,8 +5,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <string>
+#include <vector>
 
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 #include "platform/core/exception.h"
 
 void CopyPictureToClipboard(const TBitmap& picture) {
@@ -23,19 +26,28 @@ void CopyPictureToClipboard(const TBitmap& picture) {
 namespace {
 
 // The forms of a picture file another program may offer, read with the programs' own
-// readers and limits rather than Qt's, whose image reader refuses anything past 128 MB.
-constexpr const char* kPictureFileTypes[] = {"image/png", "image/bmp", "image/x-bmp",
-                                             "image/x-ms-bmp", "image/jpeg"};
+// readers and limits rather than Qt's, whose image reader refuses anything past 128 MB: each
+// kind's type, and the older names some programs still give BMP.
+const std::vector<std::string>& PictureFileTypes() {
+  static const std::vector<std::string> types = [] {
+    std::vector<std::string> all;
+    for (const PictureKind& kind : PictureKinds())
+      all.emplace_back(kind.mime_type);
+    all.insert(all.end(), {"image/x-bmp", "image/x-ms-bmp"});
+    return all;
+  }();
+  return types;
+}
 
 // The first picture file on the clipboard, or nothing: only bytes whose signature is one
 // of the readers' own count.
 QByteArray PictureFileOnClipboard(const QMimeData* data) {
   if (!data)
     return {};
-  for (const char* type : kPictureFileTypes) {
-    if (!data->hasFormat(type))
+  for (const std::string& type : PictureFileTypes()) {
+    if (!data->hasFormat(QString::fromStdString(type)))
       continue;
-    QByteArray bytes = data->data(type);
+    QByteArray bytes = data->data(QString::fromStdString(type));
     if (PictureFileKindOfBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                static_cast<std::size_t>(bytes.size())) !=
         PictureFileKind::Unsupported)
@@ -52,8 +64,8 @@ bool ClipboardHoldsPicture() {
     return false;
   if (data->hasImage())
     return true;
-  for (const char* type : kPictureFileTypes) {
-    if (data->hasFormat(type))
+  for (const std::string& type : PictureFileTypes()) {
+    if (data->hasFormat(QString::fromStdString(type)))
       return true;
   }
   return false;

@@ -10,8 +10,10 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 
 #include "tests/app/picture_fixtures.h"
 #include "tests/app/window_fixture.h"
@@ -140,21 +142,36 @@ TEST_F(ClipboardTest, CtrlVReadsALargePngFileWithTheProgramsOwnReader) {
   EXPECT_EQ(SourceBitmap->Pixel(0, 0), 0u);
 }
 
-// Bytes that say one kind under another's name are read by what they are; bytes of no
-// picture are no picture.
-TEST_F(ClipboardTest, CtrlVTakesBmpAndJpegFilesAndNothingElse) {
-  const std::string bmp = folder.Bmp("small.bmp", 3, 2);
-  for (const auto& [type, path] : {std::pair<const char*, std::string>{"image/bmp", bmp},
-                                   {"image/jpeg", std::string(JPEG_FIXTURE)}}) {
+// A file of every kind read, under its kind's type (and BMP under its older names), pastes
+// as the same file loads.
+TEST_F(ClipboardTest, CtrlVTakesAFileOfEveryKind) {
+  TBitmap picture(TRowOrder::TopDown);
+  picture.SetPixelFormat(pf32bit);
+  picture.SetSize(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      picture.SetPixel(x, y, 0x102030u * static_cast<std::uint32_t>(x + 3 * y));
+  std::vector<std::pair<std::string, std::string>> offers;  // type, file
+  for (const PictureKind& kind : PictureKinds()) {
+    const std::string path = folder.File(std::string("small") + kind.extensions.front());
+    StorePictureFile(picture, path);
+    offers.emplace_back(kind.mime_type, path);
+    if (kind.kind == PictureFileKind::Bmp) {
+      offers.emplace_back("image/x-bmp", path);
+      offers.emplace_back("image/x-ms-bmp", path);
+    }
+  }
+  for (const auto& [type, path] : offers) {
+    ImageLoaded = false;
     auto* data = new QMimeData;
-    data->setData(type, BytesOf(path));
+    data->setData(QString::fromStdString(type), BytesOf(path));
     QApplication::clipboard()->setMimeData(data);
     Press(Qt::Key_V);
     EXPECT_TRUE(ImageLoaded) << type;
     TBitmap loaded;
     LoadPictureFile(loaded, path);
     EXPECT_EQ(SourceBitmap->Width(), loaded.Width()) << type;
-    EXPECT_EQ(SourceBitmap->Pixel(1, 1), loaded.Pixel(1, 1)) << type;
+    EXPECT_EQ(SourceBitmap->Pixel(4, 2), loaded.Pixel(4, 2)) << type;
   }
   EXPECT_TRUE(errors.empty());
 }
