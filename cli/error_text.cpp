@@ -7,26 +7,11 @@
 #include "cli/command_line.h"
 #include "cli/expand_picture_file.h"
 #include "platform/codecs/picture_files.h"
+#include "platform/codecs/picture_kinds.h"
 #include "platform/core/exception.h"
 #include "platform/runtime/message_with_full_stop.h"
 
 namespace {
-
-const char* KindName(PictureFileKind kind) {
-  switch (kind) {
-    case PictureFileKind::Bmp:
-      return "BMP";
-    case PictureFileKind::Jpeg:
-      return "JPEG";
-    case PictureFileKind::Png:
-      return "PNG";
-    case PictureFileKind::WebP:
-      return "WebP";
-    case PictureFileKind::Unsupported:
-      break;
-  }
-  return "";
-}
 
 // What the file's first bytes are, where its name says another kind; empty where they agree
 // or the file cannot be read.
@@ -45,8 +30,8 @@ std::string WhatTheFileHolds(const std::string& input) {
   if (held == 0)
     return "the file is empty";
   if (kind == PictureFileKind::Unsupported)
-    return "the file holds no BMP, JPEG, PNG or WebP picture";
-  return std::string("the file holds a ") + KindName(kind) + " picture";
+    return "the file holds no " + PictureKindNames(" or ") + " picture";
+  return std::string("the file holds a ") + PictureKindOf(kind).name + " picture";
 }
 
 // The designed text, and what the file holds when its reader refused it.

@@ -25,6 +25,13 @@ void ExpandBy(int factor, TBitmap& result, const TBitmap& source) {
     Expand3x(result, source);
 }
 
+void ExpandBandBy(int factor, const ExpansionBand& band) {
+  if (factor == 2)
+    ExpandBand2x(band);
+  else
+    ExpandBand3x(band);
+}
+
 unsigned EnlargementThreads(const TBitmap& result) {
   const std::size_t bytes = static_cast<std::size_t>(result.Width()) *
                             static_cast<std::size_t>(result.Height()) * sizeof(PixelWord);

@@ -15,6 +15,8 @@ void SizeEnlargement(TBitmap& result, const TBitmap& source, int factor);
 
 // Expand2x (factor 2) or Expand3x (else) of `source` into `result`.
 void ExpandBy(int factor, TBitmap& result, const TBitmap& source);
+// ExpandBand2x (factor 2) or ExpandBand3x (else) of one band.
+void ExpandBandBy(int factor, const ExpansionBand& band);
 
 // The threads an enlargement into `result` runs on.
 unsigned EnlargementThreads(const TBitmap& result);
@@ -30,15 +32,12 @@ void ExpandTimed(int factor, TBitmap& result, const TBitmap& source, Stopwatch& 
   stopwatch.Stop();
 }
 
-// The same for one band of a picture (ExpandBand2x for factor 2, else ExpandBand3x), on the
+// The same for one band of a picture (ExpandBandBy), on the
 // `threads` threads its passes use.
 template <class Stopwatch>
 void ExpandTimed(int factor, const ExpansionBand& band, unsigned threads, Stopwatch& stopwatch) {
   const PassThreadsReady ready(threads);
   stopwatch.Start();
-  if (factor == 2)
-    ExpandBand2x(band);
-  else
-    ExpandBand3x(band);
+  ExpandBandBy(factor, band);
   stopwatch.Stop();
 }

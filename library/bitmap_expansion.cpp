@@ -15,6 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/error_text.h"
 #include "cli/expand_picture_file.h"
+#include "engine/enlarge_step.h"
 #include "engine/enlargeable_source.h"
 #include "engine/expansion_bands.h"
 #include "engine/fast_row_kernels.h"
@@ -111,13 +112,6 @@ ExpansionBand BandOf(int factor, ConstPixels source, std::size_t first, std::siz
           .first = first,
           .last = last,
           .height = height};
-}
-
-void RunBand(int factor, const ExpansionBand& band) {
-  if (factor == 2)
-    ExpandBand2x(band);
-  else
-    ExpandBand3x(band);
 }
 
 Picture PictureOf(const TBitmap& bitmap) {
@@ -240,7 +234,7 @@ void Expand(int factor, ConstPixels source, Pixels destination) {
     CheckEnlargementSize(factor, source.width, source.height, destination.width,
                          destination.height);
     const auto height = static_cast<std::size_t>(source.height);
-    RunBand(factor, BandOf(factor, source, 0, height, height, destination));
+    ExpandBandBy(factor, BandOf(factor, source, 0, height, height, destination));
   });
 }
 
@@ -254,7 +248,7 @@ Picture Expand(int factor, ConstPixels source) {
     result.words.resize(static_cast<std::size_t>(result.width) *
                         static_cast<std::size_t>(result.height));
     const auto height = static_cast<std::size_t>(source.height);
-    RunBand(factor, BandOf(factor, source, 0, height, height, result.View()));
+    ExpandBandBy(factor, BandOf(factor, source, 0, height, height, result.View()));
     return result;
   });
 }
@@ -271,7 +265,7 @@ RowRange DestinationRowsOfBand(int factor, std::size_t first, std::size_t last,
 
 void ExpandBand(int factor, ConstPixels source, std::size_t first, std::size_t last,
                 std::size_t height, Pixels destination) {
-  Guarded([&] { RunBand(factor, BandOf(factor, source, first, last, height, destination)); });
+  Guarded([&] { ExpandBandBy(factor, BandOf(factor, source, first, last, height, destination)); });
 }
 
 Picture Load(const std::string& path) {
@@ -371,10 +365,10 @@ void ExpandChannels(int factor, const ChannelBytes& source, std::uint8_t* red_gr
                         static_cast<int>(destination_width),
                         static_cast<int>(rows.last - rows.first)};
       const int source_rows = static_cast<int>(last - first + (last < height ? 1 : 0));
-      RunBand(factor, BandOf(factor,
-                             {RowOf(source_words, static_cast<int>(first)), source_words.stride,
-                              source.width, source_rows},
-                             first, last, height, band));
+      ExpandBandBy(factor, BandOf(factor,
+                                  {RowOf(source_words, static_cast<int>(first)),
+                                   source_words.stride, source.width, source_rows},
+                                  first, last, height, band));
       ChannelsOfWords(band, red_green_blue + rows.first * destination_width * 3);
     };
     // Runs of consecutive bands, so that each thread first touches pages of its own (a fresh

@@ -148,11 +148,11 @@ std::string FormatNames(const char* between, const char* last) {
   return Joined(names, between, last);
 }
 
-std::string PictureKindNames() {
+std::string PictureKindNames(const char* last) {
   std::vector<std::string> names;
   for (const PictureKind& row : PictureKinds())
     names.emplace_back(row.name);
-  return Joined(names, ", ", " and ");
+  return Joined(names, ", ", last);
 }
 
 PictureFileKind PictureFileKindOf(const std::string& file_name) {

@@ -47,5 +47,5 @@ std::string PictureFilePatterns(const PictureKind& kind);
 // Each kind's first format name joined: "bmp, jpg, png or webp" with ", " and " or ", or
 // "bmp|jpg|png|webp" with "|" and "|".
 std::string FormatNames(const char* between, const char* last);
-// "BMP, JPEG, PNG and WebP".
-std::string PictureKindNames();
+// "BMP, JPEG, PNG and WebP", or with another `last` between the last two ("... PNG or WebP").
+std::string PictureKindNames(const char* last = " and ");
